@@ -1,0 +1,46 @@
+# Helpers shared by every VaDiro target.
+
+# Our own warnings, as errors when VADIRO_WERROR is on.
+function(vadiro_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${VADIRO_WERROR}>:-Werror>)
+endfunction()
+
+# A library of VaDiro: sources, headers found from the source root (so that code includes
+# "platform/gfx/Bitmap32.h"), and install rules for the library and its headers.
+#   vadiro_library(name SOURCES ... HEADERS ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+function(vadiro_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name} ${ARG_SOURCES} ${ARG_HEADERS})
+  add_library(VaDiro::${name} ALIAS ${name})
+  target_include_directories(${name} PUBLIC
+    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vadiro>)
+  target_compile_features(${name} PUBLIC cxx_std_20)
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  vadiro_warnings(${name})
+  if(VADIRO_INSTALL)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    install(FILES ${ARG_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vadiro/${rel})
+  endif()
+  vadiro_install_targets(${name})
+endfunction()
+
+function(vadiro_install_targets)
+  if(VADIRO_INSTALL)
+    install(TARGETS ${ARGN} EXPORT VaDiroTargets
+            ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+            RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endfunction()
+
+# A GoogleTest program, registered with CTest case by case.
+#   vadiro_test(name SOURCES ... LIBS ...)
+function(vadiro_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  vadiro_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

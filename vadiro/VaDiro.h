@@ -1,0 +1,9 @@
+// VaDiro: everything an application needs, in one include.
+#pragma once
+
+#include "platform/gfx/Bitmap32.h"
+#include "platform/gfx/Color32.h"
+#include "platform/gfx/PngImage.h"
+#include "platform/gfx/Transform.h"
+
+#include "core/uGR32_Png.h"
