@@ -69,7 +69,8 @@ fuzz)
         [ -x "$f" ] || continue
         corpus="build/fuzz/corpus/$(basename "$f")"
         mkdir -p "$corpus"
-        "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$corpus" fuzz/seeds
+        seeds="fuzz/seeds/$(basename "$f")"
+        "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$corpus" "$seeds"
     done
     ;;
 *)

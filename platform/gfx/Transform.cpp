@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace gfx {
 
@@ -72,39 +73,169 @@ TFloatRect TAffineTransformation::GetTransformedBounds() const {
 
 namespace {
 
-// Bilinear sample at (u, v) in pixel-area coordinates (pixel i spans [i, i + 1)), taps clamped
-// to `area`. Colours are weighted by alpha, so transparent neighbours lend no colour.
-TColor32 SampleLinear(const TBitmap32& src, const TRect& area, double u, double v) {
-    const double fx = u - 0.5, fy = v - 0.5;
-    const double flx = std::floor(fx), fly = std::floor(fy);
-    const int wx = int((fx - flx) * 256.0 + 0.5), wy = int((fy - fly) * 256.0 + 0.5);
-    const int x0 = int(flx), y0 = int(fly);
-    const int xa = std::clamp(x0, area.Left, area.Right - 1);
-    const int xb = std::clamp(x0 + 1, area.Left, area.Right - 1);
-    const int ya = std::clamp(y0, area.Top, area.Bottom - 1);
-    const int yb = std::clamp(y0 + 1, area.Top, area.Bottom - 1);
-    const TColor32 c[4] = {src.Pixel(xa, ya), src.Pixel(xb, ya), src.Pixel(xa, yb),
-                           src.Pixel(xb, yb)};
-    if (c[0] == c[1] && c[0] == c[2] && c[0] == c[3]) return c[0];
-    const uint64_t w[4] = {uint64_t((256 - wx) * (256 - wy)), uint64_t(wx * (256 - wy)),
-                           uint64_t((256 - wx) * wy), uint64_t(wx * wy)};
+// The two taps of a linear sample along one axis and the weight (0..256) of the second.
+struct TTap {
+    int a = 0, b = 0, w = 0;
+};
+
+// Taps around position u (pixel i spans [i, i + 1)), clamped to [lo, hi].
+TTap MakeTap(double u, int lo, int hi) {
+    const double f = u - 0.5;
+    double fl = std::floor(f);
+    int w = int((f - fl) * 256.0 + 0.5);
+    if (w == 256) {
+        fl += 1;
+        w = 0;
+    }
+    const int i = int(std::clamp(fl, double(lo) - 1, double(hi) + 1));
+    return {std::clamp(i, lo, hi), std::clamp(i + 1, lo, hi), w};
+}
+
+// Bilinear mix of four pixels. Colours are weighted by alpha, so transparent neighbours lend
+// no colour.
+TColor32 Bilinear(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, int wx, int wy) {
+    if (c00 == c10 && c00 == c01 && c00 == c11) return c00;
+    const uint32_t w[4] = {uint32_t((256 - wx) * (256 - wy)), uint32_t(wx * (256 - wy)),
+                           uint32_t((256 - wx) * wy), uint32_t(wx * wy)};
+    const TColor32 c[4] = {c00, c10, c01, c11};
+    const unsigned a0 = AlphaComponent(c00);
+    if (a0 == AlphaComponent(c10) && a0 == AlphaComponent(c01) && a0 == AlphaComponent(c11)) {
+        // Equal alphas cancel out of the weighting: a plain interpolation of the colours.
+        TColor32 result = TColor32(a0) << 24;
+        for (int shift = 0; shift < 24; shift += 8) {
+            uint32_t sum = 32768;
+            for (int i = 0; i < 4; ++i)
+                sum += w[i] * ((c[i] >> shift) & 0xFF);
+            result |= (sum >> 16) << shift;
+        }
+        return result;
+    }
     uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
     for (int i = 0; i < 4; ++i) {
-        const uint64_t wa = w[i] * AlphaComponent(c[i]);
+        const uint64_t wa = uint64_t(w[i]) * AlphaComponent(c[i]);
         sa += wa;
         sr += wa * RedComponent(c[i]);
         sg += wa * GreenComponent(c[i]);
         sb += wa * BlueComponent(c[i]);
     }
     if (sa == 0) return 0;
-    return Color32(uint8_t((sr + sa / 2) / sa), uint8_t((sg + sa / 2) / sa),
-                   uint8_t((sb + sa / 2) / sa), uint8_t((sa + 32768) >> 16));
+    // One reciprocal instead of three divisions; the quotients stay within 0..255.
+    const double inv = 1.0 / double(sa);
+    return Color32(uint8_t(double(sr) * inv + 0.5), uint8_t(double(sg) * inv + 0.5),
+                   uint8_t(double(sb) * inv + 0.5), uint8_t((sa + 32768) >> 16));
+}
+
+TColor32 SampleLinear(const TBitmap32& src, const TRect& area, double u, double v) {
+    const TTap tx = MakeTap(u, area.Left, area.Right - 1);
+    const TTap ty = MakeTap(v, area.Top, area.Bottom - 1);
+    const TColor32* ra = src.ScanLine(ty.a);
+    const TColor32* rb = src.ScanLine(ty.b);
+    return Bilinear(ra[tx.a], ra[tx.b], rb[tx.a], rb[tx.b], tx.w, ty.w);
 }
 
 // Fraction of a destination pixel inside an edge whose signed distance from the pixel centre
 // is `d` destination pixels (positive inside).
 double EdgeCoverage(double d) {
     return std::clamp(0.5 + d, 0.0, 1.0);
+}
+
+TColor32 ApplyCoverage(TColor32 s, double cover) {
+    return cover >= 1 ? s : SetAlpha(s, uint8_t(std::lround(AlphaComponent(s) * cover)));
+}
+
+// What is left of a channel's distance to the source after eight blend steps at one weight:
+// a step maps the distance D to D - round(D * w / 255), whatever the channel values are, so the
+// whole sequence is one table lookup per channel.
+class TEightPassTable {
+public:
+    TEightPassTable() {
+        for (int w = 0; w < 256; ++w)
+            for (int d = -255; d <= 255; ++d) {
+                int r = d;
+                for (int p = 0; p < 8; ++p)
+                    r -= Div255Round(r * w);
+                FRest[size_t(w)][size_t(d + 255)] = int16_t(r);
+            }
+    }
+    TColor32 Apply(TColor32 src, TColor32 dst, unsigned w) const {
+        const auto& rest = FRest[w];
+        TColor32 result = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int s = int((src >> shift) & 0xFF), d = int((dst >> shift) & 0xFF);
+            result |= TColor32(s - rest[size_t(s - d + 255)]) << shift;
+        }
+        return result;
+    }
+
+private:
+    int16_t FRest[256][511];
+};
+
+// Combines samples into destination pixels as `passes` draws of the source in a row would.
+class TCombiner {
+public:
+    TCombiner(const TBitmap32& source, int passes)
+        : FOpaque(source.DrawMode() == TDrawMode::dmOpaque),
+          FMerge(source.CombineMode() == TCombineMode::cmMerge), FMaster(source.MasterAlpha()),
+          FPasses(passes) {
+        if (!FOpaque && !FMerge && passes == 8) {
+            static const TEightPassTable table;
+            FTable = &table;
+        }
+    }
+    TColor32 operator()(TColor32 s, TColor32 d) const {
+        if (FOpaque) return s;
+        if (FMerge) {
+            for (int p = 0; p < FPasses; ++p)
+                d = MergeColor32(s, d, FMaster);
+            return d;
+        }
+        unsigned a = AlphaComponent(s);
+        if (FMaster < 255) a = unsigned(Div255Round(int(a * FMaster)));
+        if (a == 0) return d;
+        if (a == 255) return s;
+        if (FTable) return FTable->Apply(s, d, a);
+        for (int p = 0; p < FPasses; ++p)
+            d = LerpColor32(s, d, a);
+        return d;
+    }
+
+private:
+    bool FOpaque, FMerge;
+    unsigned FMaster;
+    int FPasses;
+    const TEightPassTable* FTable = nullptr;
+};
+
+// Where one destination column (or row) samples along its axis.
+struct TAxisSample {
+    bool valid = false;
+    double cover = 1;
+    int nearest = 0;
+    TTap tap;
+};
+
+// Samples of destination columns (or rows) first .. last - 1 under u = scale * (x + 0.5) + offset.
+std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double offset, int lo,
+                                     int hi, bool linear, bool fadeEdges) {
+    std::vector<TAxisSample> out(size_t(std::max(0, last - first)));
+    const double g = std::abs(scale);
+    for (int x = first; x < last; ++x) {
+        TAxisSample& s = out[size_t(x - first)];
+        const double u = scale * (x + 0.5) + offset;
+        if (fadeEdges) {
+            s.cover = EdgeCoverage((u - lo) / g) * EdgeCoverage((hi - u) / g);
+            s.valid = s.cover > 0;
+        } else {
+            s.valid = u >= lo && u < hi;
+        }
+        if (!s.valid) continue;
+        if (linear)
+            s.tap = MakeTap(u, lo, hi - 1);
+        else
+            s.nearest = int(std::floor(u));
+    }
+    return out;
 }
 
 } // namespace
@@ -127,18 +258,46 @@ void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransforma
     const double ie = -(ia * t.E + ic * t.F), iff = -(ib * t.E + id * t.F);
 
     const TFloatRect b = t.GetTransformedBounds();
-    TRect span{int(std::floor(b.Left)), int(std::floor(b.Top)), int(std::ceil(b.Right)),
-               int(std::ceil(b.Bottom))};
+    TRect span{int(std::floor(std::max(b.Left, -1.0))), int(std::floor(std::max(b.Top, -1.0))),
+               int(std::ceil(std::min(b.Right, double(dest.Width()) + 1))),
+               int(std::ceil(std::min(b.Bottom, double(dest.Height()) + 1)))};
     if (!IntersectRect(span, span, dest.BoundsRect())) return;
 
     const TCustomResampler& rs = source.Resampler();
     const bool linear = rs.Kind() == TResamplerKind::Linear;
     const bool fadeEdges = linear && rs.PixelAccessMode == TPixelAccessMode::pamTransparentEdge;
+    const TCombiner combine(source, passes);
+
+    if (ic == 0 && ib == 0) {
+        // Scaling and translation only: columns and rows sample independently, so their taps
+        // are worked out once.
+        const auto cols =
+            AxisSamples(span.Left, span.Right, ia, ie, area.Left, area.Right, linear, fadeEdges);
+        const auto rows =
+            AxisSamples(span.Top, span.Bottom, id, iff, area.Top, area.Bottom, linear, fadeEdges);
+        for (int y = span.Top; y < span.Bottom; ++y) {
+            const TAxisSample& ry = rows[size_t(y - span.Top)];
+            if (!ry.valid) continue;
+            TColor32* dp = dest.ScanLine(y);
+            const TColor32* ra = source.ScanLine(linear ? ry.tap.a : ry.nearest);
+            const TColor32* rb = linear ? source.ScanLine(ry.tap.b) : ra;
+            for (int x = span.Left; x < span.Right; ++x) {
+                const TAxisSample& cx = cols[size_t(x - span.Left)];
+                if (!cx.valid) continue;
+                TColor32 s = linear ? Bilinear(ra[cx.tap.a], ra[cx.tap.b], rb[cx.tap.a],
+                                               rb[cx.tap.b], cx.tap.w, ry.tap.w)
+                                    : ra[cx.nearest];
+                s = ApplyCoverage(s, cx.cover * ry.cover);
+                dp[x] = combine(s, dp[x]);
+            }
+        }
+        dest.Changed();
+        return;
+    }
+
     // Lengths of the gradients of u and v: distances in source pixels divided by these are
     // distances in destination pixels.
     const double gu = std::hypot(ia, ic), gv = std::hypot(ib, id);
-    const bool opaque = source.DrawMode() == TDrawMode::dmOpaque;
-
     for (int y = span.Top; y < span.Bottom; ++y) {
         TColor32* dp = dest.ScanLine(y);
         const double cy = y + 0.5;
@@ -152,22 +311,14 @@ void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransforma
                     EdgeCoverage((u - area.Left) / gu) * EdgeCoverage((area.Right - u) / gu) *
                     EdgeCoverage((v - area.Top) / gv) * EdgeCoverage((area.Bottom - v) / gv);
                 if (cover <= 0) continue;
-                s = SampleLinear(source, area, u, v);
-                if (cover < 1) s = SetAlpha(s, uint8_t(std::lround(AlphaComponent(s) * cover)));
+                s = ApplyCoverage(SampleLinear(source, area, u, v), cover);
             } else {
                 if (!(u >= area.Left && u < area.Right && v >= area.Top && v < area.Bottom))
                     continue;
                 s = linear ? SampleLinear(source, area, u, v)
                            : source.Pixel(int(std::floor(u)), int(std::floor(v)));
             }
-            if (opaque) {
-                dp[x] = s;
-                continue;
-            }
-            TColor32 d = dp[x];
-            for (int p = 0; p < passes; ++p)
-                d = CombinePixel(source, s, d);
-            dp[x] = d;
+            dp[x] = combine(s, dp[x]);
         }
     }
     dest.Changed();
