@@ -1,6 +1,8 @@
 #include "platform/gfx/Color32.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace gfx {
@@ -78,6 +80,47 @@ TColor32 MergeColor32(TColor32 src, TColor32 dst, unsigned masterAlpha) {
         result |= TColor32(c) << shift;
     }
     return result;
+}
+
+void RGBtoHSL(TColor32 c, uint8_t& h, uint8_t& s, uint8_t& l) {
+    const double r = RedComponent(c) / 255.0, g = GreenComponent(c) / 255.0,
+                 b = BlueComponent(c) / 255.0;
+    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double lf = (mx + mn) / 2;
+    l = uint8_t(std::lround(lf * 255));
+    const double d = mx - mn;
+    if (d <= 0) {
+        h = s = 0;
+        return;
+    }
+    const double sf = lf <= 0.5 ? d / (mx + mn) : d / (2 - mx - mn);
+    double h6 = mx == r ? (g - b) / d : mx == g ? 2 + (b - r) / d : 4 + (r - g) / d;
+    if (h6 < 0) h6 += 6;
+    // Sixths of the circle scaled so that green and blue fall on 85 and 170.
+    h = uint8_t(std::lround(h6 * 255 / 6) & 0xFF);
+    s = uint8_t(std::lround(sf * 255));
+}
+
+namespace {
+double HueToChannel(double p, double q, double t) {
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+}
+} // namespace
+
+TColor32 HSLtoRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t a) {
+    const double hf = h / 255.0, sf = s / 255.0, lf = l / 255.0;
+    if (s == 0) return Color32(l, l, l, a);
+    const double q = lf < 0.5 ? lf * (1 + sf) : lf + sf - lf * sf;
+    const double p = 2 * lf - q;
+    auto ch = [&](double t) {
+        return uint8_t(std::clamp(std::lround(HueToChannel(p, q, t) * 255), 0L, 255L));
+    };
+    return Color32(ch(hf + 1.0 / 3), ch(hf), ch(hf - 1.0 / 3), a);
 }
 
 } // namespace gfx

@@ -185,4 +185,10 @@ constexpr TColor32 BlendColor32(TColor32 src, TColor32 dst, unsigned masterAlpha
 // source's colour unchanged.
 TColor32 MergeColor32(TColor32 src, TColor32 dst, unsigned masterAlpha = 255);
 
+// Byte-scaled HSL: hue, saturation and lightness each 0..255, hue 0 red, 85 green, 170 blue
+// (a full circle is 256 steps, so hue arithmetic wraps modulo 256).
+void RGBtoHSL(TColor32 c, uint8_t& h, uint8_t& s, uint8_t& l);
+// The colour of byte-scaled HSL values, with alpha `a`.
+TColor32 HSLtoRGB(uint8_t h, uint8_t s, uint8_t l, uint8_t a = 255);
+
 } // namespace gfx

@@ -1,0 +1,7 @@
+#include "core/uKvFormSkinVar.h"
+
+namespace vadiro {
+
+THSBRec gHSB;
+
+} // namespace vadiro

@@ -1,0 +1,145 @@
+#include "core/uBitmapHelper.h"
+#include "core/uKvComm.h"
+#include "core/uKvFormSkinVar.h"
+#include "core/uKvGr32Lib.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+using namespace gfx;
+using namespace vadiro;
+using testing_support::FillPixels;
+using testing_support::Hex;
+
+TEST(MakeHSBColor, FollowsTheIntegerRecolouring) {
+    struct Case {
+        const char* what;
+        TColor source;
+        int h, s, b;
+        TColor expected;
+    } cases[] = {
+        {"no change", 0x3366CC, 0, 0, 0, 0x3366CC},
+        {"gray keeps its value under hue and saturation", 0x808080, 90, 40, 0, 0x808080},
+        {"gray 128 with brightness 50", 0x808080, 0, 0, 50, 0xBFBFBF},
+        {"red with hue 120 is green", 0x0000FF, 120, 0, 0, 65280},
+        {"red with hue -120 wraps to blue", 0x0000FF, -120, 0, 0, 0xFF0000},
+        {"a hue of exactly 360 keeps red", 0x0000FF, 360, 0, 0, 0x0000FF},
+        {"saturation -100 gives the gray of the lightness", 0xCC6633, 0, -100, 0, 0x7F7F7F},
+        {"brightness 100 gives white", 0x3366CC, 0, 0, 100, 0xFFFFFF},
+        {"brightness -100 gives black", 0x3366CC, 0, 0, -100, 0x000000},
+        {"system colours are resolved first", clBtnFace, 0, 0, 0, 0xF0F0F0},
+    };
+    for (const auto& c : cases) {
+        TColor out = -1;
+        MakeHSBColor(c.source, c.h, c.s, c.b, out);
+        EXPECT_EQ(Hex(TColor32(out)), Hex(TColor32(c.expected))) << c.what;
+    }
+}
+
+TEST(GdipHSBAdjustment, RecoloursPixelsAndKeepsAlpha) {
+    TBitmap32 bmp;
+    FillPixels(bmp, {{0x80FF0000, 0x40808080}});
+    int changes = 0;
+    bmp.OnChange = [&](TBitmap32*) { ++changes; };
+    GdipHSBAdjustment(bmp, 0, 0, 0);
+    EXPECT_EQ(changes, 0);
+    GdipHSBAdjustment(bmp, 120, 0, 50);
+    EXPECT_EQ(Hex(bmp.Pixel(0, 0)), Hex(0x807FFF7F)) << "green, then brightened";
+    EXPECT_EQ(Hex(bmp.Pixel(1, 0)), Hex(0x40BFBFBF));
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(ByteScaledHSL, HasRedGreenAndBlueAtZero85And170) {
+    struct Case {
+        TColor32 c;
+        uint8_t h, s, l;
+    } cases[] = {
+        {0xFFFF0000, 0, 255, 128}, {0xFF00FF00, 85, 255, 128}, {0xFF0000FF, 170, 255, 128},
+        {0xFF808080, 0, 0, 128},   {0xFFFFFFFF, 0, 0, 255},
+    };
+    for (const auto& c : cases) {
+        uint8_t h, s, l;
+        RGBtoHSL(c.c, h, s, l);
+        EXPECT_EQ(int(h), int(c.h)) << Hex(c.c);
+        EXPECT_EQ(int(s), int(c.s)) << Hex(c.c);
+        EXPECT_EQ(int(l), int(c.l)) << Hex(c.c);
+    }
+    // Converting there and back moves no channel by more than the byte scale's step.
+    for (TColor32 c : {0xFF123456u, 0xFFFEDCBAu, 0xFF00FF80u, 0xFF7F7F80u, 0xFFC81E64u}) {
+        uint8_t h, s, l;
+        RGBtoHSL(c, h, s, l);
+        TColor32 back = HSLtoRGB(h, s, l);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_LE(std::abs(int((back >> shift) & 0xFF) - int((c >> shift) & 0xFF)), 3)
+                << Hex(c) << " came back as " << Hex(back);
+    }
+}
+
+TEST(ApplyHSL, ShiftsVisiblePixelsOnly) {
+    TBitmap32 bmp;
+    FillPixels(bmp, {{0xFFFF0000, 0x00FF0000, 0x80FF0000, 0xFF808080}});
+    TBitmap32 same;
+    same.Assign(bmp);
+    ApplyHSL(same, 0, 0, 0);
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(same.Pixel(x, 0), bmp.Pixel(x, 0)) << "no shift, no change";
+
+    ApplyHSL(bmp, 120, 0, 0);
+    EXPECT_EQ(Hex(bmp.Pixel(1, 0)), Hex(0x00FF0000)) << "alpha 0 is left alone";
+    EXPECT_EQ(AlphaComponent(bmp.Pixel(2, 0)), 0x80);
+    uint8_t h, s, l;
+    RGBtoHSL(bmp.Pixel(0, 0), h, s, l);
+    EXPECT_NEAR(h, 120, 1) << "the hue byte moves by 120 of 256, not a third of a turn";
+    EXPECT_EQ(Hex(bmp.Pixel(3, 0)), Hex(0xFF808080)) << "gray has no hue to shift";
+
+    TBitmap32 other;
+    FillPixels(other, {{0xFFC83214, 0xFF102030}});
+    ApplyHSL(other, 0, -100, 0);
+    EXPECT_EQ(RedComponent(other.Pixel(0, 0)), GreenComponent(other.Pixel(0, 0)));
+    EXPECT_EQ(GreenComponent(other.Pixel(0, 0)), BlueComponent(other.Pixel(0, 0)));
+    ApplyHSL(other, -7, 0, 255);
+    EXPECT_EQ(Hex(other.Pixel(1, 0)), Hex(0xFFFFFFFF));
+}
+
+TEST(ApplyAlpha, SetsBlendAndMasterAlphaWithinRange) {
+    struct Case {
+        int alpha;
+        TDrawMode mode;
+        uint8_t master;
+    } cases[] = {{-1, TDrawMode::dmOpaque, 255},
+                 {0, TDrawMode::dmBlend, 0},
+                 {128, TDrawMode::dmBlend, 128},
+                 {255, TDrawMode::dmBlend, 255},
+                 {256, TDrawMode::dmOpaque, 255}};
+    for (const auto& c : cases) {
+        TBitmap32 bmp(1, 1);
+        ApplyAlpha(bmp, c.alpha);
+        EXPECT_EQ(bmp.DrawMode(), c.mode) << c.alpha;
+        EXPECT_EQ(bmp.MasterAlpha(), c.master) << c.alpha;
+    }
+}
+
+TEST(GetAverageColor, AveragesColourIgnoringAlphaWithoutOverflow) {
+    TBitmap32 bmp;
+    FillPixels(bmp, {{0xFF0000FF, 0x00FF0000}, {0x80000000, 0xFF00FF00}});
+    EXPECT_EQ(Hex(TColor32(GetAverageColor(bmp))), Hex(0x3F3F3F));
+    TBitmap32 empty;
+    EXPECT_EQ(GetAverageColor(empty), clBlack);
+    // 4096 x 4097 white pixels: each channel sums past 2^32.
+    TBitmap32 big(4096, 4097);
+    big.Clear(0xFFFFFFFF);
+    EXPECT_EQ(Hex(TColor32(GetAverageColor(big))), Hex(0xFFFFFF));
+}
+
+TEST(ColourHelpers, WebColoursAndChannelSplitting) {
+    EXPECT_EQ(WebColorToTColor(0xFF8000), 33023);
+    EXPECT_EQ(Hex(TColor32(WebColorToTColor(int32_t(0xFF800080)))), Hex(0x800080FF));
+    uint8_t r, g, b;
+    TColor2RGB(0x00336699, r, g, b);
+    EXPECT_EQ(int(r), 0x99);
+    EXPECT_EQ(int(g), 0x66);
+    EXPECT_EQ(int(b), 0x33);
+    TColor2RGB(clBtnFace, r, g, b);
+    EXPECT_EQ(int(r), 15) << "system colours are taken as they are";
+    EXPECT_EQ(gHSB, THSBRec{}) << "no recolouring at start-up";
+}
