@@ -1,0 +1,32 @@
+#include "platform/gfx/Coverage.h"
+
+#include <algorithm>
+
+namespace gfx {
+
+void FillCoverage(TBitmap32& dest, int x, int y, const TCoverageView& mask, TColor32 color) {
+    if (mask.Bits == nullptr || mask.Width <= 0 || mask.Height <= 0) return;
+    // The mask's rectangle on dest, computed wide so that far-off placements cannot overflow.
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + mask.Width, dest.Width());
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + mask.Height, dest.Height());
+    if (left >= right || top >= bottom) return;
+
+    const unsigned alpha = AlphaComponent(color);
+    const bool merge = dest.CombineMode() == TCombineMode::cmMerge;
+    for (int64_t dy = top; dy < bottom; ++dy) {
+        TColor32* row = dest.ScanLine(int(dy));
+        const uint8_t* cover = mask.Bits + (dy - y) * mask.Stride;
+        for (int64_t dx = left; dx < right; ++dx) {
+            const unsigned c = cover[dx - x];
+            if (c == 0) continue;
+            const unsigned a = c == 255 ? alpha : unsigned(Div255Round(int(alpha * c)));
+            const TColor32 src = SetAlpha(color, uint8_t(a));
+            row[dx] = merge ? MergeColor32(src, row[dx]) : BlendColor32(src, row[dx]);
+        }
+    }
+    dest.Changed();
+}
+
+} // namespace gfx

@@ -1,0 +1,328 @@
+#include "platform/gfx/VectorPath.h"
+
+#include "platform/gfx/Coverage.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace gfx {
+
+namespace {
+
+double Sane(double v) {
+    if (std::isnan(v)) return 0;
+    return std::clamp(v, -TVectorPath::kMaxCoord, TVectorPath::kMaxCoord);
+}
+
+TFloatPoint Sane(TFloatPoint p) {
+    return {Sane(p.X), Sane(p.Y)};
+}
+
+double Distance(TFloatPoint a, TFloatPoint b) {
+    return std::hypot(b.X - a.X, b.Y - a.Y);
+}
+
+} // namespace
+
+TPathFigure& TVectorPath::OpenFigure() {
+    if (!FFigureOpen) {
+        FFigures.push_back({{FCurrent}, false});
+        FFigureOpen = true;
+    }
+    return FFigures.back();
+}
+
+void TVectorPath::MoveTo(TFloatPoint p) {
+    FCurrent = Sane(p);
+    FFigures.push_back({{FCurrent}, false});
+    FFigureOpen = true;
+}
+
+void TVectorPath::LineTo(TFloatPoint p) {
+    TPathFigure& f = OpenFigure();
+    FCurrent = Sane(p);
+    f.Points.push_back(FCurrent);
+}
+
+void TVectorPath::CurveTo(TFloatPoint c1, TFloatPoint c2, TFloatPoint p) {
+    TPathFigure& f = OpenFigure();
+    const TFloatPoint p0 = FCurrent;
+    c1 = Sane(c1);
+    c2 = Sane(c2);
+    const TFloatPoint p3 = Sane(p);
+    // The polyline of n equal parameter steps strays at most 3/4 * d / n^2 from the curve,
+    // d the larger second difference of the control points.
+    const double d = std::max(std::hypot(p0.X - 2 * c1.X + c2.X, p0.Y - 2 * c1.Y + c2.Y),
+                              std::hypot(c1.X - 2 * c2.X + p3.X, c1.Y - 2 * c2.Y + p3.Y));
+    const double tolerance = 0.1;
+    const int n =
+        int(std::clamp(std::ceil(std::sqrt(0.75 * d / tolerance)), 1.0, double(kMaxCurveSegments)));
+    for (int i = 1; i < n; ++i) {
+        const double t = double(i) / n, u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, e = t * t * t;
+        f.Points.push_back(
+            {a * p0.X + b * c1.X + c * c2.X + e * p3.X, a * p0.Y + b * c1.Y + c * c2.Y + e * p3.Y});
+    }
+    f.Points.push_back(p3);
+    FCurrent = p3;
+}
+
+void TVectorPath::ClosePath() {
+    if (!FFigureOpen) return;
+    FFigures.back().Closed = true;
+    FFigureOpen = false;
+    FCurrent = FFigures.back().Points.front();
+}
+
+void TVectorPath::Clear() {
+    FFigures.clear();
+    FCurrent = {};
+    FFigureOpen = false;
+}
+
+TFloatRect TVectorPath::Bounds() const {
+    bool first = true;
+    TFloatRect r;
+    for (const TPathFigure& f : FFigures)
+        for (const TFloatPoint& p : f.Points) {
+            if (first) {
+                r = {p.X, p.Y, p.X, p.Y};
+                first = false;
+            } else {
+                r.Left = std::min(r.Left, p.X);
+                r.Top = std::min(r.Top, p.Y);
+                r.Right = std::max(r.Right, p.X);
+                r.Bottom = std::max(r.Bottom, p.Y);
+            }
+        }
+    return r;
+}
+
+namespace {
+
+struct TCairoDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using TSurfacePtr = std::unique_ptr<cairo_surface_t, TCairoDeleter>;
+using TContextPtr = std::unique_ptr<cairo_t, TCairoDeleter>;
+
+void AddFigures(cairo_t* cr, const TVectorPath& path, bool closeAll) {
+    for (const TPathFigure& f : path.Figures()) {
+        cairo_move_to(cr, f.Points.front().X, f.Points.front().Y);
+        for (size_t i = 1; i < f.Points.size(); ++i)
+            cairo_line_to(cr, f.Points[i].X, f.Points[i].Y);
+        if (f.Closed || closeAll) cairo_close_path(cr);
+    }
+}
+
+// Rasterises `draw` into A8 coverage over the part of `bounds` that lies on dest, in tiles
+// (cairo's images are limited in size, and a tile keeps the mask's memory small), and puts
+// `color` through each tile onto dest.
+template <class Draw>
+void RenderCoverage(TBitmap32& dest, const TFloatRect& bounds, TColor32 color, Draw draw) {
+    if (AlphaComponent(color) == 0 || dest.Empty()) return;
+    const int left = int(std::max(0.0, std::floor(bounds.Left)));
+    const int top = int(std::max(0.0, std::floor(bounds.Top)));
+    const int right = int(std::min(double(dest.Width()), std::ceil(bounds.Right)));
+    const int bottom = int(std::min(double(dest.Height()), std::ceil(bounds.Bottom)));
+    if (left >= right || top >= bottom) return;
+
+    constexpr int kTile = 1024;
+    dest.BeginUpdate();
+    for (int ty = top; ty < bottom; ty += kTile)
+        for (int tx = left; tx < right; tx += kTile) {
+            const int tw = std::min(kTile, right - tx), th = std::min(kTile, bottom - ty);
+            TSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, tw, th));
+            if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) continue;
+            TContextPtr cr(cairo_create(surface.get()));
+            cairo_translate(cr.get(), -tx, -ty);
+            draw(cr.get());
+            cairo_surface_flush(surface.get());
+            TCoverageView mask{cairo_image_surface_get_data(surface.get()), tw, th,
+                               cairo_image_surface_get_stride(surface.get())};
+            if (mask.Bits) FillCoverage(dest, tx, ty, mask, color);
+        }
+    dest.EndUpdate();
+}
+
+// How far a stroke reaches beyond the points of its path, antialiasing included.
+double StrokeReach(const TStrokeStyle& style) {
+    double factor = std::sqrt(2.0); // square ends reach out diagonally
+    if (style.Join == TJoinStyle::jsMiter) factor = std::max(factor, style.MiterLimit);
+    return style.Width / 2 * factor + 2;
+}
+
+TFloatRect Inflate(const TFloatRect& r, double d) {
+    return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
+}
+
+} // namespace
+
+void FillPath(TBitmap32& dest, const TVectorPath& path, TColor32 color, TFillRule rule) {
+    if (path.Empty()) return;
+    RenderCoverage(dest, Inflate(path.Bounds(), 1), color, [&](cairo_t* cr) {
+        cairo_set_fill_rule(cr, rule == TFillRule::frEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                             : CAIRO_FILL_RULE_WINDING);
+        AddFigures(cr, path, true);
+        cairo_fill(cr);
+    });
+}
+
+void StrokePath(TBitmap32& dest, const TVectorPath& path, TColor32 color,
+                const TStrokeStyle& style) {
+    // Beyond this width a stroke would leave the range the rasteriser computes exactly in; it
+    // covers any image long before.
+    constexpr double kMaxWidth = TVectorPath::kMaxCoord / 4;
+    if (path.Empty() || !(style.Width > 0)) return;
+    TStrokeStyle s = style;
+    s.Width = std::min(s.Width, kMaxWidth);
+    if (!(s.MiterLimit >= 1)) s.MiterLimit = 1;
+    const double reach = StrokeReach(s);
+    TVectorPath dashed;
+    const TVectorPath* figures = &path;
+    if (!s.Dashes.empty()) {
+        const TFloatRect visible = Inflate(FloatRect(dest.BoundsRect()), reach);
+        dashed = DashPath(path, s.Dashes, &visible);
+        figures = &dashed;
+        if (dashed.Empty()) return;
+    }
+    RenderCoverage(dest, Inflate(figures->Bounds(), reach), color, [&](cairo_t* cr) {
+        cairo_set_line_width(cr, s.Width);
+        cairo_set_miter_limit(cr, s.MiterLimit);
+        cairo_set_line_join(cr, s.Join == TJoinStyle::jsMiter   ? CAIRO_LINE_JOIN_MITER
+                                : s.Join == TJoinStyle::jsBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                : CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr, s.End == TEndStyle::esButt     ? CAIRO_LINE_CAP_BUTT
+                               : s.End == TEndStyle::esSquare ? CAIRO_LINE_CAP_SQUARE
+                                                              : CAIRO_LINE_CAP_ROUND);
+        AddFigures(cr, *figures, false);
+        cairo_stroke(cr);
+    });
+}
+
+namespace {
+
+// The part [t0, t1] of the segment a-b (t from 0 to 1) that lies inside r; false when none.
+bool ClipSegment(TFloatPoint a, TFloatPoint b, const TFloatRect& r, double& t0, double& t1) {
+    t0 = 0;
+    t1 = 1;
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.X - r.Left, r.Right - a.X, a.Y - r.Top, r.Bottom - a.Y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Where the pattern stands: which length is running, how much of it is left, and whether it
+// is a dash.
+struct TDashState {
+    std::span<const double> Pattern;
+    double Period = 0;
+    size_t Index = 0;
+    double Left = 0;
+    bool On() const { return Index % 2 == 0; }
+    void Next() {
+        Index = (Index + 1) % Pattern.size();
+        Left = Pattern[Index];
+    }
+    // Moves the pattern along by d without drawing.
+    void Skip(double d) {
+        if (d < Left) {
+            Left -= d;
+            return;
+        }
+        d -= Left;
+        Next();
+        d = std::fmod(d, Period);
+        while (d >= Left) {
+            d -= Left;
+            Next();
+        }
+        Left -= d;
+    }
+};
+
+} // namespace
+
+TVectorPath DashPath(const TVectorPath& path, std::span<const double> pattern,
+                     const TFloatRect* clip) {
+    std::vector<double> lengths(pattern.begin(), pattern.end());
+    double period = 0;
+    for (double v : lengths) {
+        if (!std::isfinite(v) || v < 0) return path;
+        period += v;
+    }
+    if (lengths.empty() || !(period > 0)) return path;
+    if (lengths.size() % 2 == 1) {
+        lengths.insert(lengths.end(), pattern.begin(), pattern.end());
+        period *= 2;
+    }
+
+    TVectorPath result;
+    for (const TPathFigure& f : path.Figures()) {
+        std::vector<TFloatPoint> pts = f.Points;
+        if (f.Closed) pts.push_back(pts.front());
+        TDashState state{lengths, period, 0, lengths[0]};
+        bool drawing = false; // a dash is open in `result`
+        auto stopDash = [&] { drawing = false; };
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            const TFloatPoint a = pts[i], b = pts[i + 1];
+            const double len = Distance(a, b);
+            if (len == 0) continue;
+            double t0 = 0, t1 = 1;
+            if (clip && !ClipSegment(a, b, *clip, t0, t1)) {
+                stopDash();
+                state.Skip(len);
+                continue;
+            }
+            auto at = [&](double s) {
+                const double t = s / len;
+                return TFloatPoint{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
+            };
+            double pos = t0 * len;
+            const double end = t1 * len;
+            if (pos > 0) {
+                stopDash();
+                state.Skip(pos);
+            }
+            while (pos < end) {
+                const double step = std::min(state.Left, end - pos);
+                if (state.On() && step > 0) {
+                    if (!drawing) {
+                        result.MoveTo(at(pos));
+                        drawing = true;
+                    }
+                    result.LineTo(at(pos + step));
+                }
+                pos += step;
+                state.Left -= step;
+                if (state.Left <= 0) {
+                    if (state.On()) stopDash();
+                    state.Next();
+                }
+            }
+            if (end < len) {
+                stopDash();
+                state.Skip(len - end);
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace gfx
