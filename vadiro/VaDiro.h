@@ -3,9 +3,12 @@
 
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/Color32.h"
+#include "platform/gfx/Coverage.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/PngImage.h"
 #include "platform/gfx/Text.h"
 #include "platform/gfx/Transform.h"
+#include "platform/gfx/VectorPath.h"
 
 #include "core/uGR32_Png.h"
+#include "core/uVaDiroGraphics.h"

@@ -110,102 +110,6 @@ struct TCairoDeleter {
 using TSurfacePtr = std::unique_ptr<cairo_surface_t, TCairoDeleter>;
 using TContextPtr = std::unique_ptr<cairo_t, TCairoDeleter>;
 
-void AddFigures(cairo_t* cr, const TVectorPath& path, bool closeAll) {
-    for (const TPathFigure& f : path.Figures()) {
-        cairo_move_to(cr, f.Points.front().X, f.Points.front().Y);
-        for (size_t i = 1; i < f.Points.size(); ++i)
-            cairo_line_to(cr, f.Points[i].X, f.Points[i].Y);
-        if (f.Closed || closeAll) cairo_close_path(cr);
-    }
-}
-
-// Rasterises `draw` into A8 coverage over the part of `bounds` that lies on dest, in tiles
-// (cairo's images are limited in size, and a tile keeps the mask's memory small), and puts
-// `color` through each tile onto dest.
-template <class Draw>
-void RenderCoverage(TBitmap32& dest, const TFloatRect& bounds, TColor32 color, Draw draw) {
-    if (AlphaComponent(color) == 0 || dest.Empty()) return;
-    const int left = int(std::max(0.0, std::floor(bounds.Left)));
-    const int top = int(std::max(0.0, std::floor(bounds.Top)));
-    const int right = int(std::min(double(dest.Width()), std::ceil(bounds.Right)));
-    const int bottom = int(std::min(double(dest.Height()), std::ceil(bounds.Bottom)));
-    if (left >= right || top >= bottom) return;
-
-    constexpr int kTile = 1024;
-    dest.BeginUpdate();
-    for (int ty = top; ty < bottom; ty += kTile)
-        for (int tx = left; tx < right; tx += kTile) {
-            const int tw = std::min(kTile, right - tx), th = std::min(kTile, bottom - ty);
-            TSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, tw, th));
-            if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) continue;
-            TContextPtr cr(cairo_create(surface.get()));
-            cairo_translate(cr.get(), -tx, -ty);
-            draw(cr.get());
-            cairo_surface_flush(surface.get());
-            TCoverageView mask{cairo_image_surface_get_data(surface.get()), tw, th,
-                               cairo_image_surface_get_stride(surface.get())};
-            if (mask.Bits) FillCoverage(dest, tx, ty, mask, color);
-        }
-    dest.EndUpdate();
-}
-
-// How far a stroke reaches beyond the points of its path, antialiasing included.
-double StrokeReach(const TStrokeStyle& style) {
-    double factor = std::sqrt(2.0); // square ends reach out diagonally
-    if (style.Join == TJoinStyle::jsMiter) factor = std::max(factor, style.MiterLimit);
-    return style.Width / 2 * factor + 2;
-}
-
-TFloatRect Inflate(const TFloatRect& r, double d) {
-    return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
-}
-
-} // namespace
-
-void FillPath(TBitmap32& dest, const TVectorPath& path, TColor32 color, TFillRule rule) {
-    if (path.Empty()) return;
-    RenderCoverage(dest, Inflate(path.Bounds(), 1), color, [&](cairo_t* cr) {
-        cairo_set_fill_rule(cr, rule == TFillRule::frEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                             : CAIRO_FILL_RULE_WINDING);
-        AddFigures(cr, path, true);
-        cairo_fill(cr);
-    });
-}
-
-void StrokePath(TBitmap32& dest, const TVectorPath& path, TColor32 color,
-                const TStrokeStyle& style) {
-    // Beyond this width a stroke would leave the range the rasteriser computes exactly in; it
-    // covers any image long before.
-    constexpr double kMaxWidth = TVectorPath::kMaxCoord / 4;
-    if (path.Empty() || !(style.Width > 0)) return;
-    TStrokeStyle s = style;
-    s.Width = std::min(s.Width, kMaxWidth);
-    if (!(s.MiterLimit >= 1)) s.MiterLimit = 1;
-    const double reach = StrokeReach(s);
-    TVectorPath dashed;
-    const TVectorPath* figures = &path;
-    if (!s.Dashes.empty()) {
-        const TFloatRect visible = Inflate(FloatRect(dest.BoundsRect()), reach);
-        dashed = DashPath(path, s.Dashes, &visible);
-        figures = &dashed;
-        if (dashed.Empty()) return;
-    }
-    RenderCoverage(dest, Inflate(figures->Bounds(), reach), color, [&](cairo_t* cr) {
-        cairo_set_line_width(cr, s.Width);
-        cairo_set_miter_limit(cr, s.MiterLimit);
-        cairo_set_line_join(cr, s.Join == TJoinStyle::jsMiter   ? CAIRO_LINE_JOIN_MITER
-                                : s.Join == TJoinStyle::jsBevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                : CAIRO_LINE_JOIN_ROUND);
-        cairo_set_line_cap(cr, s.End == TEndStyle::esButt     ? CAIRO_LINE_CAP_BUTT
-                               : s.End == TEndStyle::esSquare ? CAIRO_LINE_CAP_SQUARE
-                                                              : CAIRO_LINE_CAP_ROUND);
-        AddFigures(cr, *figures, false);
-        cairo_stroke(cr);
-    });
-}
-
-namespace {
-
 // The part [t0, t1] of the segment a-b (t from 0 to 1) that lies inside r; false when none.
 bool ClipSegment(TFloatPoint a, TFloatPoint b, const TFloatRect& r, double& t0, double& t1) {
     t0 = 0;
@@ -227,6 +131,204 @@ bool ClipSegment(TFloatPoint a, TFloatPoint b, const TFloatRect& r, double& t0, 
     }
     return true;
 }
+
+// The part of polygon `poly` (closed) inside r, which winds round every point of r as often
+// as the polygon does (Sutherland-Hodgman, one side of r at a time).
+std::vector<TFloatPoint> ClipPolygon(std::vector<TFloatPoint> poly, const TFloatRect& r) {
+    for (int side = 0; side < 4 && !poly.empty(); ++side) {
+        auto inside = [&](TFloatPoint p) {
+            switch (side) {
+            case 0:
+                return p.X >= r.Left;
+            case 1:
+                return p.X <= r.Right;
+            case 2:
+                return p.Y >= r.Top;
+            default:
+                return p.Y <= r.Bottom;
+            }
+        };
+        auto cross = [&](TFloatPoint a, TFloatPoint b) {
+            const double t = side == 0   ? (r.Left - a.X) / (b.X - a.X)
+                             : side == 1 ? (r.Right - a.X) / (b.X - a.X)
+                             : side == 2 ? (r.Top - a.Y) / (b.Y - a.Y)
+                                         : (r.Bottom - a.Y) / (b.Y - a.Y);
+            TFloatPoint p{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
+            // Exactly on the side, whatever the rounding of t.
+            if (side == 0) p.X = r.Left;
+            if (side == 1) p.X = r.Right;
+            if (side == 2) p.Y = r.Top;
+            if (side == 3) p.Y = r.Bottom;
+            return p;
+        };
+        std::vector<TFloatPoint> out;
+        out.reserve(poly.size() + 4);
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const TFloatPoint a = poly[i], b = poly[(i + 1) % poly.size()];
+            const bool ina = inside(a), inb = inside(b);
+            if (ina) out.push_back(a);
+            if (ina != inb) out.push_back(cross(a, b));
+        }
+        poly = std::move(out);
+    }
+    return poly;
+}
+
+// The runs of an outline that lie inside r, as open figures; a closed figure wholly inside
+// stays closed, and one cut by r keeps the join at its first point.
+void ClipOutline(const TPathFigure& f, const TFloatRect& r, std::vector<TPathFigure>& out) {
+    auto inside = [&](TFloatPoint p) {
+        return p.X >= r.Left && p.X <= r.Right && p.Y >= r.Top && p.Y <= r.Bottom;
+    };
+    if (std::all_of(f.Points.begin(), f.Points.end(), inside)) {
+        out.push_back(f);
+        return;
+    }
+    std::vector<TFloatPoint> pts = f.Points;
+    if (f.Closed) pts.push_back(pts.front());
+    const size_t firstRun = out.size();
+    bool startsAtFirstPoint = false, endsAtLastPoint = false;
+    TPathFigure run;
+    auto endRun = [&] {
+        if (run.Points.size() >= 2) out.push_back(std::move(run));
+        run = {};
+    };
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        const TFloatPoint a = pts[i], b = pts[i + 1];
+        double t0, t1;
+        if (!ClipSegment(a, b, r, t0, t1)) {
+            endRun();
+            continue;
+        }
+        auto at = [&](double t) {
+            return TFloatPoint{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t};
+        };
+        if (t0 > 0) endRun();
+        if (run.Points.empty()) {
+            run.Points.push_back(t0 > 0 ? at(t0) : a);
+            if (i == 0 && t0 == 0) startsAtFirstPoint = true;
+        }
+        run.Points.push_back(t1 < 1 ? at(t1) : b);
+        if (t1 < 1) endRun();
+        if (i + 2 == pts.size() && t1 == 1) endsAtLastPoint = true;
+    }
+    endRun();
+    // Around a closed figure the last run goes on into the first.
+    if (f.Closed && startsAtFirstPoint && endsAtLastPoint && out.size() - firstRun >= 2) {
+        TPathFigure& first = out[firstRun];
+        TPathFigure last = std::move(out.back());
+        out.pop_back();
+        last.Points.insert(last.Points.end(), first.Points.begin() + 1, first.Points.end());
+        first = std::move(last);
+    }
+}
+
+void AddFigure(cairo_t* cr, const std::vector<TFloatPoint>& points, bool closed) {
+    if (points.empty()) return;
+    cairo_move_to(cr, points.front().X, points.front().Y);
+    for (size_t i = 1; i < points.size(); ++i)
+        cairo_line_to(cr, points[i].X, points[i].Y);
+    if (closed) cairo_close_path(cr);
+}
+
+// Rasterises `draw` into A8 coverage over the part of `bounds` that lies on dest, in tiles,
+// and puts `color` through each tile onto dest. cairo computes exactly only with coordinates
+// near its image, so `draw` gets each tile's rectangle to clip its figures to; a tile also
+// keeps the mask small.
+template <class Draw>
+void RenderCoverage(TBitmap32& dest, const TFloatRect& bounds, TColor32 color, Draw draw) {
+    if (AlphaComponent(color) == 0 || dest.Empty()) return;
+    const int left = int(std::max(0.0, std::floor(bounds.Left)));
+    const int top = int(std::max(0.0, std::floor(bounds.Top)));
+    const int right = int(std::min(double(dest.Width()), std::ceil(bounds.Right)));
+    const int bottom = int(std::min(double(dest.Height()), std::ceil(bounds.Bottom)));
+    if (left >= right || top >= bottom) return;
+
+    constexpr int kTile = 1024;
+    dest.BeginUpdate();
+    for (int ty = top; ty < bottom; ty += kTile)
+        for (int tx = left; tx < right; tx += kTile) {
+            const int tw = std::min(kTile, right - tx), th = std::min(kTile, bottom - ty);
+            TSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_A8, tw, th));
+            if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) continue;
+            TContextPtr cr(cairo_create(surface.get()));
+            cairo_translate(cr.get(), -tx, -ty);
+            draw(cr.get(), TFloatRect{double(tx), double(ty), double(tx + tw), double(ty + th)});
+            cairo_surface_flush(surface.get());
+            TCoverageView mask{cairo_image_surface_get_data(surface.get()), tw, th,
+                               cairo_image_surface_get_stride(surface.get())};
+            if (mask.Bits) FillCoverage(dest, tx, ty, mask, color);
+        }
+    dest.EndUpdate();
+}
+
+TFloatRect Inflate(const TFloatRect& r, double d) {
+    return {r.Left - d, r.Top - d, r.Right + d, r.Bottom + d};
+}
+
+// The widest stroke drawn, and the farthest a miter may reach (as a multiple of the width):
+// together they keep what cairo is given within its exact range around a tile.
+constexpr double kMaxStrokeWidth = 8192;
+constexpr double kMaxMiterReach = 32768;
+
+// How far a stroke reaches beyond the points of its path, antialiasing included.
+double StrokeReach(const TStrokeStyle& style) {
+    double factor = std::sqrt(2.0); // square ends reach out diagonally
+    if (style.Join == TJoinStyle::jsMiter) factor = std::max(factor, style.MiterLimit);
+    return style.Width / 2 * factor + 2;
+}
+
+} // namespace
+
+void FillPath(TBitmap32& dest, const TVectorPath& path, TColor32 color, TFillRule rule) {
+    if (path.Empty()) return;
+    RenderCoverage(dest, Inflate(path.Bounds(), 1), color, [&](cairo_t* cr, TFloatRect tile) {
+        cairo_set_fill_rule(cr, rule == TFillRule::frEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                             : CAIRO_FILL_RULE_WINDING);
+        const TFloatRect box = Inflate(tile, 2);
+        for (const TPathFigure& f : path.Figures())
+            AddFigure(cr, ClipPolygon(f.Points, box), true);
+        cairo_fill(cr);
+    });
+}
+
+void StrokePath(TBitmap32& dest, const TVectorPath& path, TColor32 color,
+                const TStrokeStyle& style) {
+    if (path.Empty() || !(style.Width > 0)) return;
+    TStrokeStyle s = style;
+    s.Width = std::min(s.Width, kMaxStrokeWidth);
+    if (!(s.MiterLimit >= 1)) s.MiterLimit = 1;
+    s.MiterLimit = std::min(s.MiterLimit, std::max(1.0, kMaxMiterReach / s.Width));
+    const double reach = StrokeReach(s);
+    TVectorPath dashed;
+    const TVectorPath* figures = &path;
+    if (!s.Dashes.empty()) {
+        const TFloatRect visible = Inflate(FloatRect(dest.BoundsRect()), reach);
+        dashed = DashPath(path, s.Dashes, &visible);
+        figures = &dashed;
+        if (dashed.Empty()) return;
+    }
+    RenderCoverage(
+        dest, Inflate(figures->Bounds(), reach), color, [&](cairo_t* cr, TFloatRect tile) {
+            cairo_set_line_width(cr, s.Width);
+            cairo_set_miter_limit(cr, s.MiterLimit);
+            cairo_set_line_join(cr, s.Join == TJoinStyle::jsMiter   ? CAIRO_LINE_JOIN_MITER
+                                    : s.Join == TJoinStyle::jsBevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                    : CAIRO_LINE_JOIN_ROUND);
+            cairo_set_line_cap(cr, s.End == TEndStyle::esButt     ? CAIRO_LINE_CAP_BUTT
+                                   : s.End == TEndStyle::esSquare ? CAIRO_LINE_CAP_SQUARE
+                                                                  : CAIRO_LINE_CAP_ROUND);
+            // Cut where nothing the cut changes can show on the tile.
+            std::vector<TPathFigure> runs;
+            for (const TPathFigure& f : figures->Figures())
+                ClipOutline(f, Inflate(tile, reach), runs);
+            for (const TPathFigure& f : runs)
+                AddFigure(cr, f.Points, f.Closed);
+            cairo_stroke(cr);
+        });
+}
+
+namespace {
 
 // Where the pattern stands: which length is running, how much of it is left, and whether it
 // is a dash.
