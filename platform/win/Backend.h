@@ -1,0 +1,88 @@
+// The narrow interface between the window system and what shows its windows: top-level
+// surfaces (created, placed, shown, changed), input, the clock, the cursor, monitors and the
+// clipboard. Everything above it (hit testing, loops, composition rules) is shared.
+#pragma once
+
+#include "platform/win/Messages.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace win {
+
+// One event of raw input, in screen coordinates.
+struct TInputEvent {
+    enum class TKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char };
+    TKind Kind = TKind::MouseMove;
+    POINT Pos;          // mouse events
+    int Button = 0;     // 0 left, 1 right, 2 middle
+    int WheelDelta = 0; // Wheel, multiples of WHEEL_DELTA
+    int Key = 0;        // KeyDown, KeyUp: virtual key
+    char32_t Char = 0;  // Char: a code point typed as text
+};
+
+// A monitor of the desktop; the first primary one is the primary monitor.
+struct TMonitorDesc {
+    RECT Bounds;
+    RECT WorkArea;
+    bool Primary = false;
+};
+
+enum class TCursorShape {
+    Arrow,
+    IBeam,
+    Wait,
+    Cross,
+    UpArrow,
+    SizeNWSE,
+    SizeNESW,
+    SizeWE,
+    SizeNS,
+    SizeAll,
+    No,
+    Hand,
+    AppStarting,
+    Help
+};
+
+class TBackend {
+public:
+    virtual ~TBackend() = default;
+
+    // Top-level surfaces: the backend shows each visible top-level window at its bounds, in
+    // the window system's z-order; it pulls the pixels with ComposeWindowImage when told that
+    // a surface changed.
+    virtual void SurfaceCreated(HWND) {}
+    virtual void SurfaceDestroyed(HWND) {}
+    virtual void SurfaceBoundsChanged(HWND, const RECT&) {}
+    virtual void SurfaceShown(HWND, bool) {}
+    virtual void SurfaceChanged(HWND) {}
+    virtual void ZOrderChanged() {}
+
+    // Input: takes the next event if one is waiting.
+    virtual bool PeekInput(TInputEvent& event) = 0;
+    // Waits up to timeoutMs (UINT32_MAX: no limit) for input; false when none can come.
+    virtual bool WaitForInput(uint32_t timeoutMs) = 0;
+
+    // The clock, in milliseconds.
+    virtual uint64_t Now() = 0;
+
+    virtual void SetCursorShape(TCursorShape) {}
+    // Moves the pointer; the backend reports the move as input.
+    virtual void WarpCursor(POINT) = 0;
+
+    virtual std::vector<TMonitorDesc> Monitors() = 0;
+
+    virtual bool ClipboardText(std::string& text) = 0;
+    virtual void SetClipboardText(const std::string& text) = 0;
+    virtual void ClearClipboard() = 0;
+};
+
+// Installs the backend of the window system; every window must be destroyed first (the
+// windows that remain are destroyed). Without one, a headless backend is made on first use.
+void SetBackend(std::unique_ptr<TBackend> backend);
+TBackend& Backend();
+
+} // namespace win

@@ -1,0 +1,238 @@
+#include "platform/win/HeadlessBackend.h"
+
+#include "platform/gfx/PngImage.h"
+#include "platform/win/Internal.h"
+
+#include <algorithm>
+
+namespace win {
+
+THeadlessBackend::THeadlessBackend()
+    : THeadlessBackend({{gfx::Rect(0, 0, 1920, 1080), gfx::Rect(0, 0, 1920, 1040), true}}) {}
+
+THeadlessBackend::THeadlessBackend(std::vector<TMonitorDesc> monitors)
+    : FMonitors(std::move(monitors)) {}
+
+bool THeadlessBackend::PeekInput(TInputEvent& event) {
+    if (FInput.empty()) return false;
+    event = FInput.front();
+    FInput.pop_front();
+    return true;
+}
+
+bool THeadlessBackend::WaitForInput(uint32_t) {
+    return !FInput.empty();
+}
+
+void THeadlessBackend::WarpCursor(POINT pt) {
+    TInputEvent e;
+    e.Kind = TInputEvent::TKind::MouseMove;
+    e.Pos = pt;
+    FInput.push_back(e);
+}
+
+bool THeadlessBackend::ClipboardText(std::string& text) {
+    if (!FHasClipboard) return false;
+    text = FClipboard;
+    return true;
+}
+
+void THeadlessBackend::SetClipboardText(const std::string& text) {
+    FClipboard = text;
+    FHasClipboard = true;
+}
+
+void THeadlessBackend::ClearClipboard() {
+    FClipboard.clear();
+    FHasClipboard = false;
+}
+
+namespace testing {
+
+using TKind = TInputEvent::TKind;
+
+THeadlessBackend& ResetDesktop() {
+    SetBackend(std::make_unique<THeadlessBackend>());
+    return Headless();
+}
+
+THeadlessBackend& ResetDesktop(std::vector<TMonitorDesc> monitors) {
+    SetBackend(std::make_unique<THeadlessBackend>(std::move(monitors)));
+    return Headless();
+}
+
+THeadlessBackend& Headless() {
+    auto* h = dynamic_cast<THeadlessBackend*>(&Backend());
+    if (!h) {
+        SetBackend(std::make_unique<THeadlessBackend>());
+        h = dynamic_cast<THeadlessBackend*>(&Backend());
+    }
+    return *h;
+}
+
+namespace {
+
+void Queue(TKind kind, POINT pos = {}, int button = 0) {
+    TInputEvent e;
+    e.Kind = kind;
+    e.Pos = pos;
+    e.Button = button;
+    Headless().QueueInput(e);
+}
+
+} // namespace
+
+void MoveMouse(int x, int y) {
+    Queue(TKind::MouseMove, {x, y});
+}
+
+void Press(int x, int y, int button) {
+    MoveMouse(x, y);
+    Queue(TKind::ButtonDown, {x, y}, button);
+}
+
+void Release(int x, int y, int button) {
+    MoveMouse(x, y);
+    Queue(TKind::ButtonUp, {x, y}, button);
+}
+
+void Click(int x, int y, int button) {
+    Press(x, y, button);
+    Queue(TKind::ButtonUp, {x, y}, button);
+}
+
+void DoubleClick(int x, int y, int button) {
+    Click(x, y, button);
+    Click(x, y, button);
+}
+
+void Wheel(int delta) {
+    TInputEvent e;
+    e.Kind = TKind::Wheel;
+    e.WheelDelta = delta;
+    Headless().QueueInput(e);
+}
+
+void KeyDown(int vk) {
+    TInputEvent e;
+    e.Kind = TKind::KeyDown;
+    e.Key = vk;
+    Headless().QueueInput(e);
+}
+
+void KeyUp(int vk) {
+    TInputEvent e;
+    e.Kind = TKind::KeyUp;
+    e.Key = vk;
+    Headless().QueueInput(e);
+}
+
+void Key(int vk) {
+    KeyDown(vk);
+    KeyUp(vk);
+}
+
+void TypeText(const std::string& s) {
+    // UTF-8 to code points; a malformed byte stands for U+FFFD.
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        char32_t cp = 0xFFFD;
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) {
+            ++i;
+        } else {
+            cp = n == 1 ? c : char32_t(c & (0x7F >> n));
+            bool ok = true;
+            for (size_t k = 1; k < n; ++k) {
+                unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                if ((cc & 0xC0) != 0x80) ok = false;
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+            if (!ok) {
+                cp = 0xFFFD;
+                n = 1;
+            }
+            i += n;
+        }
+        TInputEvent e;
+        e.Kind = TKind::Char;
+        e.Char = cp;
+        Headless().QueueInput(e);
+    }
+}
+
+int ProcessMessages(int limit) {
+    int n = 0;
+    MSG m;
+    while (n < limit && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) {
+            PostQuitMessage(int(m.wParam)); // leave it for the application's loop
+            break;
+        }
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+        ++n;
+    }
+    return n;
+}
+
+void AdvanceTime(uint64_t ms) {
+    THeadlessBackend& h = Headless();
+    uint64_t end = h.Now() + ms;
+    ProcessMessages();
+    for (;;) {
+        uint64_t next = end;
+        for (const detail::TTimer& t : detail::Sys().Timers)
+            next = std::min(next, std::max(t.Due, h.Now()));
+        h.SetNow(next);
+        ProcessMessages();
+        if (next >= end) break;
+    }
+}
+
+void CaptureDesktop(gfx::TBitmap32& out) {
+    RECT virt =
+        gfx::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                    GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    out.SetSize(virt.Width(), virt.Height());
+    out.Clear(gfx::Color32(gfx::clBackground));
+    std::vector<HWND> order;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+        order.push_back(h);
+    gfx::TBitmap32 img;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if (!IsWindowVisible(*it) || !ComposeWindowImage(*it, img)) continue;
+        RECT wr;
+        GetWindowRect(*it, &wr);
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) {
+                int dx = wr.Left + x - virt.Left, dy = wr.Top + y - virt.Top;
+                if (dx < 0 || dy < 0 || dx >= out.Width() || dy >= out.Height()) continue;
+                out.SetPixel(dx, dy, gfx::BlendColor32(img.Pixel(x, y), out.Pixel(dx, dy)));
+            }
+    }
+}
+
+void CaptureWindow(HWND hwnd, gfx::TBitmap32& out) {
+    RECT wr;
+    out.SetSize(0, 0);
+    if (!GetWindowRect(hwnd, &wr)) return;
+    gfx::TBitmap32 desk;
+    CaptureDesktop(desk);
+    out.SetSize(wr.Width(), wr.Height());
+    int vx = GetSystemMetrics(SM_XVIRTUALSCREEN), vy = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    gfx::StretchCopy(out, out.BoundsRect(), desk,
+                     gfx::Bounds(wr.Left - vx, wr.Top - vy, wr.Width(), wr.Height()));
+}
+
+void SaveCapture(const gfx::TBitmap32& image, const std::filesystem::path& file) {
+    gfx::TPngImage png;
+    png.SetSize(uint32_t(image.Width()), uint32_t(image.Height()));
+    png.ColorType = gfx::TPngColorType::RGBAlpha;
+    std::copy(image.Bits(), image.Bits() + size_t(image.Width()) * size_t(image.Height()),
+              png.Pixels().begin());
+    png.SaveToFile(file);
+}
+
+} // namespace testing
+} // namespace win

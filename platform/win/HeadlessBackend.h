@@ -1,0 +1,85 @@
+// The headless backend: a virtual desktop of configurable monitors, a virtual clock that only
+// tests move, input queued by tests, and captures of what the screen would show.
+#pragma once
+
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
+#include <deque>
+#include <filesystem>
+
+namespace win {
+
+class THeadlessBackend : public TBackend {
+public:
+    // One 1920 by 1080 monitor with a 40-pixel taskbar at the bottom.
+    THeadlessBackend();
+    explicit THeadlessBackend(std::vector<TMonitorDesc> monitors);
+
+    bool PeekInput(TInputEvent& event) override;
+    // Never waits: the virtual clock only moves when told. True while input is queued.
+    bool WaitForInput(uint32_t timeoutMs) override;
+    uint64_t Now() override { return FNow; }
+    void SetCursorShape(TCursorShape shape) override { FCursor = shape; }
+    void WarpCursor(POINT pt) override;
+    std::vector<TMonitorDesc> Monitors() override { return FMonitors; }
+    bool ClipboardText(std::string& text) override;
+    void SetClipboardText(const std::string& text) override;
+    void ClearClipboard() override;
+
+    void QueueInput(const TInputEvent& event) { FInput.push_back(event); }
+    size_t QueuedInput() const { return FInput.size(); }
+    void SetNow(uint64_t ms) { FNow = ms; }
+    void SetMonitors(std::vector<TMonitorDesc> monitors) { FMonitors = std::move(monitors); }
+    TCursorShape CursorShape() const { return FCursor; }
+
+private:
+    std::vector<TMonitorDesc> FMonitors;
+    std::deque<TInputEvent> FInput;
+    uint64_t FNow = 0;
+    TCursorShape FCursor = TCursorShape::Arrow;
+    bool FHasClipboard = false;
+    std::string FClipboard;
+};
+
+// What tests use to drive a headless desktop. Input calls only queue events; they are turned
+// into messages by ProcessMessages (or by any message loop), so a whole gesture can be queued
+// before a modal loop that it starts runs.
+namespace testing {
+
+// Destroys every window and installs a fresh headless backend (with the default monitor, or
+// the given ones) and a clock at 0. Handles of the old windows stay invalid.
+THeadlessBackend& ResetDesktop();
+THeadlessBackend& ResetDesktop(std::vector<TMonitorDesc> monitors);
+// The headless backend in use (installing one when another backend is in use).
+THeadlessBackend& Headless();
+
+void MoveMouse(int x, int y);
+void Press(int x, int y, int button = 0);   // moves there first
+void Release(int x, int y, int button = 0); // moves there first
+void Click(int x, int y, int button = 0);
+void DoubleClick(int x, int y, int button = 0);
+void Wheel(int delta);
+void KeyDown(int vk);
+void KeyUp(int vk);
+void Key(int vk);                       // down and up
+void TypeText(const std::string& utf8); // WM_CHAR per code point, to the focus window
+
+// Dispatches (with TranslateMessage) until the queue is idle, or `limit` messages ran;
+// returns how many ran.
+int ProcessMessages(int limit = 100000);
+// Moves the virtual clock forward by `ms`, stopping at each due timer on the way so that
+// timers fire in due order at their own times; messages are processed at every stop.
+void AdvanceTime(uint64_t ms);
+
+// The desktop as the screen shows it (the virtual screen: all monitors): background colour
+// COLOR_BACKGROUND, then each visible top-level window from the bottom of the z-order up,
+// blended by its composed alpha.
+void CaptureDesktop(gfx::TBitmap32& out);
+// The part of the desktop capture under a window's rectangle.
+void CaptureWindow(HWND hwnd, gfx::TBitmap32& out);
+// Writes an image as an RGBA PNG; throws gfx::EPngError on failure.
+void SaveCapture(const gfx::TBitmap32& image, const std::filesystem::path& file);
+
+} // namespace testing
+} // namespace win

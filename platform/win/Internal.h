@@ -1,0 +1,232 @@
+// The window system's own state, shared by its source files only.
+#pragma once
+
+#include "platform/win/Backend.h"
+#include "platform/win/Windows.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+namespace win::detail {
+
+struct TWndClass {
+    std::string Name;
+    ATOM Atom = 0;
+    UINT Style = 0;
+    WNDPROC WndProc = nullptr;
+    HCURSOR Cursor = nullptr;
+    HBRUSH Background = nullptr;
+};
+
+enum class TLayerMode { None, Updated, Attributes };
+
+struct TWindow {
+    HWND Handle = nullptr;
+    std::shared_ptr<TWndClass> Class;
+    WNDPROC WndProc = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    HWND Parent = nullptr; // null for a top-level window
+    HWND Owner = nullptr;
+    std::vector<HWND> Children; // z-order, top first
+    RECT WindowRect;            // parent client coordinates (screen for top-level)
+    RECT ClientRect;            // same coordinates as WindowRect
+    RECT NormalRect;            // restored placement while minimised or maximised
+    std::string Text;
+    LONG_PTR UserData = 0;
+    LONG_PTR Id = 0;
+    bool Destroying = false;
+    bool Created = false;
+    bool RestoreMaximized = false; // minimised from maximised: SW_RESTORE maximises again
+
+    // Painting: the update region in client coordinates, whether the frame needs painting,
+    // and whether the background needs erasing.
+    TRegion Update;
+    bool NCDirty = false;
+    bool EraseDirty = false;
+    bool InternalPaint = false;
+    std::unique_ptr<gfx::TBitmap32> Surface; // top-level windows only, window-sized
+    std::optional<TRegion> WindowRgn;        // window coordinates
+
+    // Layered windows.
+    TLayerMode LayerMode = TLayerMode::None;
+    std::unique_ptr<gfx::TBitmap32> LayerBits; // content given by UpdateLayeredWindow
+    BYTE ConstAlpha = 255;
+    COLORREF ColorKey = 0;
+    DWORD LayerFlags = 0;
+    bool SrcAlpha = false; // UpdateLayeredWindow's blend had AC_SRC_ALPHA
+
+    DWORD TrackFlags = 0; // TME_LEAVE | TME_NONCLIENT while tracked
+
+    bool IsChild() const { return (Style & WS_CHILD) != 0 && Parent; }
+    bool Visible() const { return (Style & WS_VISIBLE) != 0; }
+    bool Minimized() const { return (Style & WS_MINIMIZE) != 0; }
+    bool Maximized() const { return (Style & WS_MAXIMIZE) != 0; }
+};
+
+struct THook {
+    HHOOK Handle = nullptr;
+    HOOKPROC Proc = nullptr;
+    bool Removed = false;
+};
+
+struct TTimer {
+    HWND Window = nullptr;
+    uintptr_t Id = 0;
+    UINT Elapse = 0;
+    TIMERPROC Proc = nullptr;
+    uint64_t Due = 0;
+    uint64_t Seq = 0; // creation order, breaks ties between equal due times
+};
+
+enum class TDCKind { Client, Window, Paint, Bitmap };
+
+struct TDCState {
+    POINT Origin;
+    std::optional<TRegion> AppClip; // DC coordinates
+};
+
+struct TDC {
+    HDC Handle = nullptr;
+    TDCKind Kind = TDCKind::Bitmap;
+    HWND Window = nullptr;
+    gfx::TBitmap32* Target = nullptr; // Bitmap DCs
+    POINT BaseOrigin;                 // where the DC's (0, 0) lies on the target
+    TRegion Visible;                  // target coordinates
+    TDCState State;
+    std::vector<TDCState> Saved;
+};
+
+// A modal move, size or caption-button loop that DefWindowProc runs.
+struct TModalLoop {
+    HWND Window = nullptr;
+    bool Cancelled = false; // ended by lost capture or WM_CANCELMODE
+};
+
+struct TSystem {
+    std::unique_ptr<TBackend> Backend;
+    uintptr_t NextHandle = 0x10000;
+
+    std::vector<std::shared_ptr<TWndClass>> Classes;
+    std::unordered_map<uintptr_t, std::shared_ptr<TWindow>> Windows;
+    std::vector<HWND> TopLevels;                    // z-order, top first; topmost band first
+    std::map<std::string, UINT> RegisteredMessages; // upper-cased name
+    UINT NextAtom = 0xC000;
+
+    std::deque<MSG> Posted;
+    bool QuitPosted = false;
+    int QuitCode = 0;
+    DWORD MessageTime = 0;
+
+    std::vector<std::shared_ptr<THook>> Hooks; // newest first
+    struct THookFrame {
+        std::vector<std::shared_ptr<THook>> Chain;
+        size_t Next = 0;
+    };
+    std::vector<THookFrame> HookFrames;
+
+    std::unordered_map<uintptr_t, std::shared_ptr<TDC>> DCs;
+    std::unordered_map<uintptr_t, std::shared_ptr<TRegion>> Regions;
+    std::unordered_map<uintptr_t, HWND> OwnedRegions; // region handle -> owning window
+    std::unordered_map<uintptr_t, COLORREF> Brushes;
+    std::unordered_map<uintptr_t, std::vector<WINDOWPOS>> Defers;
+
+    std::vector<TTimer> Timers;
+    uint64_t TimerSeq = 0;
+    uintptr_t NextFreeTimerId = 1;
+
+    HWND Capture = nullptr;
+    HWND Focus = nullptr;
+    HWND Active = nullptr;
+    POINT CursorPos;
+    HCURSOR Cursor = nullptr;
+    uint8_t KeyState[256] = {};      // bit 7 down, bit 0 toggled, as of processed input
+    uint8_t AsyncKeyState[256] = {}; // bit 7 down
+    // Double-click detection.
+    DWORD LastClickTime = 0;
+    POINT LastClickPos;
+    int LastClickButton = -1;
+    HWND LastClickWindow = nullptr;
+    bool LastClickClient = false;
+    bool LastWasDouble = false;
+    // Where the mouse last was, for WM_MOUSELEAVE and WM_NCMOUSELEAVE.
+    HWND MouseWindow = nullptr;
+    LRESULT MouseHit = HTNOWHERE;
+    std::vector<TModalLoop*> Loops;
+
+    bool DragFullWindows = true;
+    bool MenuAnimation = true;
+    bool MenuFade = true;
+    bool SelectionFade = true;
+
+    bool ClipboardOpen = false;
+    HWND ClipboardOwner = nullptr;
+    bool ClipboardEmptied = false;
+};
+
+TSystem& Sys();
+TBackend& Back();
+uintptr_t NewHandle();
+
+// Window lookup: null for a handle that names no living window.
+TWindow* Win(HWND hwnd);
+std::shared_ptr<TWindow> WinRef(HWND hwnd);
+
+// Geometry helpers.
+RECT ScreenWindowRect(const TWindow& w);
+RECT ScreenClientRect(const TWindow& w);
+TWindow* TopLevelOf(TWindow* w);
+// The window's rectangle relative to its top-level window's top-left (its surface).
+RECT SurfaceRect(const TWindow& w);
+RECT SurfaceClientRect(const TWindow& w);
+bool IsVisibleChain(const TWindow& w);
+
+// Painting helpers.
+void InvalidateWindow(TWindow& w, const TRegion* clientRgn, UINT flags);
+bool NeedsPaint(const TWindow& w);
+void SurfaceChanged(TWindow& w);
+TRegion VisibleRegion(TWindow& w, bool client, bool clipChildren);
+void ResizeSurface(TWindow& w);
+void ForgetDCsOf(HWND hwnd);
+
+// Messages.
+LRESULT SendRaw(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PurgePosted(HWND hwnd);
+// Takes one raw input event and turns it into a message; false when none is waiting.
+bool NextInputMessage(MSG& msg);
+// Posted messages, WM_PAINT and WM_TIMER, without touching input (for modal loops).
+bool PeekNonInput(MSG& msg);
+void ProcessInputEvent(const TInputEvent& e, MSG& out, bool& produced);
+
+// Hit testing and DefWindowProc helpers.
+HWND WindowFromPointEx(POINT pt, LRESULT* hit);
+void RunMoveSizeLoop(HWND hwnd, WPARAM cmd, POINT start);
+bool LayeredPixelHit(TWindow& w, POINT screen);
+// The pixel (x, y) of a top-level window as the screen shows it (straight alpha; alpha 0
+// where the window shows nothing).
+gfx::TColor32 ComposedPixel(TWindow& w, int x, int y);
+
+// Activation and focus.
+void ActivateWindow(HWND hwnd, WORD how);
+void ActivateNextAfter(HWND leaving);
+void WindowGone(TWindow& w);
+
+// Timers.
+bool NextTimerMessage(MSG& msg, HWND filter, bool remove);
+void KillTimersOf(HWND hwnd);
+
+// Monitors.
+std::vector<TMonitorDesc> MonitorList();
+TMonitorDesc MonitorOfRect(const RECT& r);
+
+// Default frame metrics of a window (DefWindowProc's non-client area).
+struct TFrameMetrics {
+    int Border = 0;  // on every side
+    int Caption = 0; // below the top border
+};
+TFrameMetrics DefaultFrame(DWORD style, DWORD exStyle);
+
+} // namespace win::detail

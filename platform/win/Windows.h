@@ -1,0 +1,581 @@
+// The window system: window classes and windows, messages and queues, hooks, geometry and
+// window states, painting and device contexts, regions, layered windows, input (capture,
+// focus, activation, mouse tracking, keys), timers on one clock, monitors, cursor and
+// clipboard. Names, numbers and rules are the platform's, so code above reads as it would
+// against the operating system. Single-threaded: every call belongs to the GUI thread.
+#pragma once
+
+#include "platform/gfx/Bitmap32.h"
+#include "platform/gfx/Color32.h"
+#include "platform/win/Messages.h"
+#include "platform/win/Regions.h"
+
+#include <string>
+#include <vector>
+
+namespace win {
+
+// Opaque handles. Values are never reused while the process runs, so a stale handle is
+// detected and the call fails (false, 0 or null) without touching anything.
+struct HDC__;
+struct HRGN__;
+struct HBRUSH__;
+struct HHOOK__;
+struct HMONITOR__;
+struct HCURSOR__;
+struct HDWP__;
+using HDC = HDC__*;
+using HRGN = HRGN__*;
+using HBRUSH = HBRUSH__*;
+using HHOOK = HHOOK__*;
+using HMONITOR = HMONITOR__*;
+using HCURSOR = HCURSOR__*;
+using HDWP = HDWP__*;
+using HINSTANCE = void*;
+using ATOM = WORD;
+using COLORREF = gfx::TColor;
+
+// System colour indices (GetSysColor, GetSysColorBrush, class background brushes).
+using gfx::COLOR_3DDKSHADOW;
+using gfx::COLOR_3DLIGHT;
+using gfx::COLOR_ACTIVEBORDER;
+using gfx::COLOR_ACTIVECAPTION;
+using gfx::COLOR_APPWORKSPACE;
+using gfx::COLOR_BACKGROUND;
+using gfx::COLOR_BTNFACE;
+using gfx::COLOR_BTNHIGHLIGHT;
+using gfx::COLOR_BTNSHADOW;
+using gfx::COLOR_BTNTEXT;
+using gfx::COLOR_CAPTIONTEXT;
+using gfx::COLOR_ENDCOLORS;
+using gfx::COLOR_GRADIENTACTIVECAPTION;
+using gfx::COLOR_GRADIENTINACTIVECAPTION;
+using gfx::COLOR_GRAYTEXT;
+using gfx::COLOR_HIGHLIGHT;
+using gfx::COLOR_HIGHLIGHTTEXT;
+using gfx::COLOR_HOTLIGHT;
+using gfx::COLOR_INACTIVEBORDER;
+using gfx::COLOR_INACTIVECAPTION;
+using gfx::COLOR_INACTIVECAPTIONTEXT;
+using gfx::COLOR_INFOBK;
+using gfx::COLOR_INFOTEXT;
+using gfx::COLOR_MENU;
+using gfx::COLOR_MENUBAR;
+using gfx::COLOR_MENUHILIGHT;
+using gfx::COLOR_MENUTEXT;
+using gfx::COLOR_SCROLLBAR;
+using gfx::COLOR_WINDOW;
+using gfx::COLOR_WINDOWFRAME;
+using gfx::COLOR_WINDOWTEXT;
+
+using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using HOOKPROC = LRESULT (*)(int code, WPARAM, LPARAM);
+using TIMERPROC = void (*)(HWND, UINT, uintptr_t idEvent, DWORD time);
+using MONITORENUMPROC = bool (*)(HMONITOR, HDC, RECT*, LPARAM);
+
+// Window styles.
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000;
+inline constexpr DWORD WS_POPUP = 0x80000000;
+inline constexpr DWORD WS_CHILD = 0x40000000;
+inline constexpr DWORD WS_MINIMIZE = 0x20000000;
+inline constexpr DWORD WS_VISIBLE = 0x10000000;
+inline constexpr DWORD WS_DISABLED = 0x08000000;
+inline constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+inline constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+inline constexpr DWORD WS_MAXIMIZE = 0x01000000;
+inline constexpr DWORD WS_BORDER = 0x00800000;
+inline constexpr DWORD WS_DLGFRAME = 0x00400000;
+inline constexpr DWORD WS_CAPTION = 0x00C00000; // WS_BORDER | WS_DLGFRAME
+inline constexpr DWORD WS_SYSMENU = 0x00080000;
+inline constexpr DWORD WS_THICKFRAME = 0x00040000;
+inline constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+inline constexpr DWORD WS_MAXIMIZEBOX = 0x00010000;
+inline constexpr DWORD WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// Extended styles.
+inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
+inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
+inline constexpr DWORD WS_EX_APPWINDOW = 0x00040000;
+inline constexpr DWORD WS_EX_LAYERED = 0x00080000;
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
+
+// Class styles.
+inline constexpr UINT CS_VREDRAW = 0x0001;
+inline constexpr UINT CS_HREDRAW = 0x0002;
+inline constexpr UINT CS_DBLCLKS = 0x0008;
+inline constexpr UINT CS_OWNDC = 0x0020;
+inline constexpr UINT CS_DROPSHADOW = 0x00020000;
+
+// GetWindowLong/SetWindowLong and GetClassLong/SetClassLong indices.
+inline constexpr int GWL_WNDPROC = -4;
+inline constexpr int GWL_HWNDPARENT = -8;
+inline constexpr int GWL_ID = -12;
+inline constexpr int GWL_STYLE = -16;
+inline constexpr int GWL_EXSTYLE = -20;
+inline constexpr int GWL_USERDATA = -21;
+inline constexpr int GCL_HBRBACKGROUND = -10;
+inline constexpr int GCL_HCURSOR = -12;
+inline constexpr int GCL_STYLE = -26;
+
+// SetWindowPos flags. SWP_NOCLIENTSIZE and SWP_NOCLIENTMOVE are set by the window system in
+// the WINDOWPOS of WM_WINDOWPOSCHANGED when the client area kept its size or place;
+// SWP_STATECHANGED marks a change of window state (minimise, maximise, restore).
+inline constexpr UINT SWP_NOSIZE = 0x0001;
+inline constexpr UINT SWP_NOMOVE = 0x0002;
+inline constexpr UINT SWP_NOZORDER = 0x0004;
+inline constexpr UINT SWP_NOREDRAW = 0x0008;
+inline constexpr UINT SWP_NOACTIVATE = 0x0010;
+inline constexpr UINT SWP_FRAMECHANGED = 0x0020;
+inline constexpr UINT SWP_SHOWWINDOW = 0x0040;
+inline constexpr UINT SWP_HIDEWINDOW = 0x0080;
+inline constexpr UINT SWP_NOCOPYBITS = 0x0100;
+inline constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+inline constexpr UINT SWP_NOSENDCHANGING = 0x0400;
+inline constexpr UINT SWP_NOCLIENTSIZE = 0x0800;
+inline constexpr UINT SWP_NOCLIENTMOVE = 0x1000;
+inline constexpr UINT SWP_STATECHANGED = 0x8000;
+
+// The WINDOWPOS flags the window system sends for the state changes of ShowWindow:
+//   minimise (SW_MINIMIZE, SW_SHOWMINIMIZED, SW_SHOWMINNOACTIVE, SC_MINIMIZE)
+//       SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_STATECHANGED
+//       = $8170, so every minimise carries all of $0170;
+//   maximise, restore: SWP_NOCOPYBITS | SWP_FRAMECHANGED | SWP_STATECHANGED = $8120, plus
+//       SWP_SHOWWINDOW when the window was hidden and SWP_NOACTIVATE for the no-activate
+//       commands (so a restore never carries SWP_SHOWWINDOW and SWP_NOACTIVATE together);
+//   hide (SW_HIDE): SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE
+//       = $0097;
+//   show (SW_SHOW, SW_SHOWNORMAL on a normal window): SWP_SHOWWINDOW | SWP_NOMOVE |
+//       SWP_NOSIZE = $0043, plus SWP_NOACTIVATE | SWP_NOZORDER for SW_SHOWNA and
+//       SW_SHOWNOACTIVATE.
+inline constexpr UINT kMinimizeFlags = 0x8170;
+inline constexpr UINT kStateFlags = 0x8120;
+inline constexpr UINT kHideFlags = 0x0097;
+inline constexpr UINT kShowFlags = 0x0043;
+
+inline const HWND HWND_TOP = reinterpret_cast<HWND>(0);
+inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
+
+// ShowWindow commands.
+inline constexpr int SW_HIDE = 0;
+inline constexpr int SW_SHOWNORMAL = 1;
+inline constexpr int SW_SHOWMINIMIZED = 2;
+inline constexpr int SW_SHOWMAXIMIZED = 3;
+inline constexpr int SW_MAXIMIZE = 3;
+inline constexpr int SW_SHOWNOACTIVATE = 4;
+inline constexpr int SW_SHOW = 5;
+inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
+inline constexpr int SW_SHOWNA = 8;
+inline constexpr int SW_RESTORE = 9;
+
+inline constexpr int CW_USEDEFAULT = int(0x80000000u);
+
+// GetWindow relations and GetAncestor kinds.
+inline constexpr UINT GW_HWNDFIRST = 0;
+inline constexpr UINT GW_HWNDLAST = 1;
+inline constexpr UINT GW_HWNDNEXT = 2;
+inline constexpr UINT GW_HWNDPREV = 3;
+inline constexpr UINT GW_OWNER = 4;
+inline constexpr UINT GW_CHILD = 5;
+inline constexpr UINT GA_PARENT = 1;
+inline constexpr UINT GA_ROOT = 2;
+inline constexpr UINT GA_ROOTOWNER = 3;
+
+// PeekMessage options.
+inline constexpr UINT PM_NOREMOVE = 0;
+inline constexpr UINT PM_REMOVE = 1;
+
+// Hooks.
+inline constexpr int WH_CALLWNDPROC = 4;
+inline constexpr int HC_ACTION = 0;
+
+// RedrawWindow flags.
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_INTERNALPAINT = 0x0002;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_VALIDATE = 0x0008;
+inline constexpr UINT RDW_NOINTERNALPAINT = 0x0010;
+inline constexpr UINT RDW_NOERASE = 0x0020;
+inline constexpr UINT RDW_NOCHILDREN = 0x0040;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+inline constexpr UINT RDW_ERASENOW = 0x0200;
+inline constexpr UINT RDW_FRAME = 0x0400;
+inline constexpr UINT RDW_NOFRAME = 0x0800;
+
+// Region kinds (results of CombineRgn and friends) and combine modes.
+inline constexpr int RGN_ERROR = 0;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;
+inline constexpr int RGN_AND = 1;
+inline constexpr int RGN_OR = 2;
+inline constexpr int RGN_XOR = 3;
+inline constexpr int RGN_DIFF = 4;
+inline constexpr int RGN_COPY = 5;
+
+// Raster operation of BitBlt (only the plain copy is offered).
+inline constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Layered windows.
+inline constexpr DWORD ULW_COLORKEY = 0x1;
+inline constexpr DWORD ULW_ALPHA = 0x2;
+inline constexpr DWORD ULW_OPAQUE = 0x4;
+inline constexpr DWORD LWA_COLORKEY = 0x1;
+inline constexpr DWORD LWA_ALPHA = 0x2;
+inline constexpr BYTE AC_SRC_OVER = 0x00;
+inline constexpr BYTE AC_SRC_ALPHA = 0x01;
+
+// How a layered window's pixels meet the screen. With AC_SRC_ALPHA the source pixels'
+// alpha is used as straight (not premultiplied) alpha, as everywhere in this library.
+struct BLENDFUNCTION {
+    BYTE BlendOp = AC_SRC_OVER;
+    BYTE BlendFlags = 0;
+    BYTE SourceConstantAlpha = 255;
+    BYTE AlphaFormat = 0;
+};
+
+// TrackMouseEvent.
+inline constexpr DWORD TME_LEAVE = 0x00000002;
+inline constexpr DWORD TME_NONCLIENT = 0x00000010;
+inline constexpr DWORD TME_QUERY = 0x40000000;
+inline constexpr DWORD TME_CANCEL = 0x80000000;
+struct TRACKMOUSEEVENT {
+    DWORD dwFlags = 0;
+    HWND hwndTrack = nullptr;
+    DWORD dwHoverTime = 0;
+};
+
+// Monitors.
+inline constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+inline constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+inline constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+inline constexpr DWORD MONITORINFOF_PRIMARY = 1;
+struct MONITORINFO {
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags = 0;
+};
+
+// SystemParametersInfo actions the library reads or writes. The SET actions of the fades
+// and the menu animation take the value in pvParam (as a pointer-sized integer); the drag
+// setting takes it in uiParam. The GET actions write a BOOL through pvParam;
+// SPI_GETWORKAREA writes the primary monitor's work area (a RECT).
+inline constexpr UINT SPI_SETDRAGFULLWINDOWS = 0x0025;
+inline constexpr UINT SPI_GETDRAGFULLWINDOWS = 0x0026;
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+inline constexpr UINT SPI_GETMENUANIMATION = 0x1002;
+inline constexpr UINT SPI_SETMENUANIMATION = 0x1003;
+inline constexpr UINT SPI_GETMENUFADE = 0x1012;
+inline constexpr UINT SPI_SETMENUFADE = 0x1013;
+inline constexpr UINT SPI_GETSELECTIONFADE = 0x1014;
+inline constexpr UINT SPI_SETSELECTIONFADE = 0x1015;
+
+// GetSystemMetrics indices.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CXBORDER = 5;
+inline constexpr int SM_CYBORDER = 6;
+inline constexpr int SM_CXDLGFRAME = 7;
+inline constexpr int SM_CYDLGFRAME = 8;
+inline constexpr int SM_CXSIZE = 30;
+inline constexpr int SM_CYSIZE = 31;
+inline constexpr int SM_CXFRAME = 32;
+inline constexpr int SM_CYFRAME = 33;
+inline constexpr int SM_CXMINTRACK = 34;
+inline constexpr int SM_CYMINTRACK = 35;
+inline constexpr int SM_CXDOUBLECLK = 36;
+inline constexpr int SM_CYDOUBLECLK = 37;
+inline constexpr int SM_CXMINIMIZED = 57;
+inline constexpr int SM_CYMINIMIZED = 58;
+inline constexpr int SM_CXMAXTRACK = 59;
+inline constexpr int SM_CYMAXTRACK = 60;
+inline constexpr int SM_XVIRTUALSCREEN = 76;
+inline constexpr int SM_YVIRTUALSCREEN = 77;
+inline constexpr int SM_CXVIRTUALSCREEN = 78;
+inline constexpr int SM_CYVIRTUALSCREEN = 79;
+inline constexpr int SM_CMONITORS = 80;
+
+// Standard cursors (LoadCursor with a null instance).
+inline constexpr int IDC_ARROW = 32512;
+inline constexpr int IDC_IBEAM = 32513;
+inline constexpr int IDC_WAIT = 32514;
+inline constexpr int IDC_CROSS = 32515;
+inline constexpr int IDC_UPARROW = 32516;
+inline constexpr int IDC_SIZENWSE = 32642;
+inline constexpr int IDC_SIZENESW = 32643;
+inline constexpr int IDC_SIZEWE = 32644;
+inline constexpr int IDC_SIZENS = 32645;
+inline constexpr int IDC_SIZEALL = 32646;
+inline constexpr int IDC_NO = 32648;
+inline constexpr int IDC_HAND = 32649;
+inline constexpr int IDC_APPSTARTING = 32650;
+inline constexpr int IDC_HELP = 32651;
+
+// Virtual keys (letters and digits are their upper-case ASCII codes).
+inline constexpr int VK_LBUTTON = 0x01;
+inline constexpr int VK_RBUTTON = 0x02;
+inline constexpr int VK_MBUTTON = 0x04;
+inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_MENU = 0x12;
+inline constexpr int VK_ESCAPE = 0x1B;
+inline constexpr int VK_SPACE = 0x20;
+inline constexpr int VK_PRIOR = 0x21;
+inline constexpr int VK_NEXT = 0x22;
+inline constexpr int VK_END = 0x23;
+inline constexpr int VK_HOME = 0x24;
+inline constexpr int VK_LEFT = 0x25;
+inline constexpr int VK_UP = 0x26;
+inline constexpr int VK_RIGHT = 0x27;
+inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_INSERT = 0x2D;
+inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_F1 = 0x70;
+inline constexpr int VK_F10 = 0x79;
+
+// Clipboard format of text.
+inline constexpr UINT CF_UNICODETEXT = 13;
+
+// A window class.
+struct WNDCLASS {
+    UINT style = 0;
+    WNDPROC lpfnWndProc = nullptr;
+    HCURSOR hCursor = nullptr;
+    // A brush, or a system colour index plus one (as the platform allows), or null.
+    HBRUSH hbrBackground = nullptr;
+    const char* lpszClassName = nullptr;
+};
+
+// BeginPaint's answer.
+struct PAINTSTRUCT {
+    HDC hdc = nullptr;
+    BOOL fErase = 0; // true when WM_ERASEBKGND left the background to the painter
+    RECT rcPaint;    // the update rectangle, client coordinates
+};
+
+// --- Classes and windows ---
+ATOM RegisterClass(const WNDCLASS& wc);
+bool UnregisterClass(const char* className, HINSTANCE instance = nullptr);
+// The class name of a window, copied into buf (NUL-terminated, cut to size); its length.
+int GetClassName(HWND hwnd, char* buf, int size);
+LONG_PTR GetClassLong(HWND hwnd, int index);
+LONG_PTR SetClassLong(HWND hwnd, int index, LONG_PTR value);
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
+                    int x, int y, int width, int height, HWND parent, LONG_PTR menuOrId,
+                    HINSTANCE instance, void* param);
+bool DestroyWindow(HWND hwnd);
+bool IsWindow(HWND hwnd);
+bool IsChild(HWND parent, HWND hwnd);
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND hwnd, HWND newParent);
+HWND GetWindow(HWND hwnd, UINT relation);
+HWND GetAncestor(HWND hwnd, UINT kind);
+HWND GetTopWindow(HWND parent);
+LONG_PTR GetWindowLong(HWND hwnd, int index);
+// GWL_WNDPROC replaces the window procedure (subclassing) and returns the previous one;
+// GWL_STYLE and GWL_EXSTYLE send WM_STYLECHANGING and WM_STYLECHANGED.
+LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value);
+inline LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
+    return GetWindowLong(hwnd, index);
+}
+inline LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
+    return SetWindowLong(hwnd, index, value);
+}
+bool SetWindowText(HWND hwnd, const std::string& text);
+int GetWindowText(HWND hwnd, char* buf, int size);
+std::string GetWindowText(HWND hwnd);
+int GetWindowTextLength(HWND hwnd);
+bool EnableWindow(HWND hwnd, bool enable); // returns whether it was disabled before
+bool IsWindowEnabled(HWND hwnd);
+bool IsWindowVisible(HWND hwnd); // the window and all its ancestors have WS_VISIBLE
+bool IsIconic(HWND hwnd);
+bool IsZoomed(HWND hwnd);
+
+// --- Geometry and window states ---
+bool GetWindowRect(HWND hwnd, RECT* rect); // screen coordinates
+bool GetClientRect(HWND hwnd, RECT* rect); // (0, 0, client width, client height)
+bool ClientToScreen(HWND hwnd, POINT* pt);
+bool ScreenToClient(HWND hwnd, POINT* pt);
+// Converts points from one window's client coordinates to another's (null: the screen).
+int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count);
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);
+bool ShowWindow(HWND hwnd, int cmd); // true when the window was visible before
+HDWP BeginDeferWindowPos(int count);
+HDWP DeferWindowPos(HDWP dwp, HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy,
+                    UINT flags);
+bool EndDeferWindowPos(HDWP dwp);
+bool BringWindowToTop(HWND hwnd);
+HWND WindowFromPoint(POINT pt);
+HWND ChildWindowFromPoint(HWND parent, POINT pt); // pt in parent client coordinates
+// The restored (normal) rectangle of a window, kept while it is minimised or maximised.
+bool GetNormalRect(HWND hwnd, RECT* rect);
+
+// --- Messages ---
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+// Delivers posted messages first, then input, then WM_PAINT, then WM_TIMER; false for
+// WM_QUIT; -1 when nothing is queued and the backend reports that nothing can ever arrive
+// (a headless desktop with no input, no timers and nothing to paint).
+int GetMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+bool PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Posts WM_CHAR for a WM_KEYDOWN of a key that types a character.
+bool TranslateMessage(const MSG* msg);
+// Calls the window procedure (or, for a WM_TIMER with a callback, the callback); a message
+// for a window destroyed since it was queued is dropped and 0 returned.
+LRESULT DispatchMessage(const MSG* msg);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Registered message numbers come from $C000-$FFFF, skipping $CB59-$CB5B (numbers the
+// library above uses for messages of its own); the same name (ignoring case) gives the same
+// number. 0 for an empty name or when the range is used up.
+UINT RegisterWindowMessage(const char* name);
+DWORD GetMessageTime();
+DWORD GetCurrentThreadId();
+
+// --- Hooks ---
+// Only WH_CALLWNDPROC on the GUI thread (threadId 0 or GetCurrentThreadId()). The newest
+// hook runs first; a hook passes the message on with CallNextHookEx. A hook removed while
+// a chain runs is skipped from then on and never called again.
+HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE instance, DWORD threadId);
+bool UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+
+// --- Painting and device contexts ---
+// Window DCs draw into the top-level window's surface; a DC carries an origin (where its
+// (0, 0) lies on the surface) and a clip region (the visible part of the window: parents'
+// clients, WS_CLIPSIBLINGS, WS_CLIPCHILDREN, window regions, and for BeginPaint the update
+// region). Memory DCs draw into a caller's TBitmap32, which must outlive the DC.
+HDC GetDC(HWND hwnd);       // the client area
+HDC GetWindowDC(HWND hwnd); // the whole window, frame included
+int ReleaseDC(HWND hwnd, HDC dc);
+HDC CreateBitmapDC(gfx::TBitmap32* bitmap);
+bool DeleteDC(HDC dc);
+HWND WindowFromDC(HDC dc);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+bool EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+int SaveDC(HDC dc);
+bool RestoreDC(HDC dc, int savedDC); // a negative value counts back from the newest save
+bool SetViewportOrgEx(HDC dc, int x, int y, POINT* old);
+bool GetViewportOrgEx(HDC dc, POINT* pt);
+int SelectClipRgn(HDC dc, HRGN rgn); // null: no clip beyond the visible region
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
+int GetClipBox(HDC dc, RECT* rect);
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase);
+bool InvalidateRgn(HWND hwnd, HRGN rgn, bool erase);
+bool ValidateRect(HWND hwnd, const RECT* rect);
+bool GetUpdateRect(HWND hwnd, RECT* rect, bool erase);
+int GetUpdateRgn(HWND hwnd, HRGN rgn, bool erase);
+bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN rgn, UINT flags);
+bool UpdateWindow(HWND hwnd);
+HBRUSH CreateSolidBrush(COLORREF color);
+HBRUSH GetSysColorBrush(int index);
+bool DeleteObject(void* object); // a brush or a region
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
+COLORREF GetPixel(HDC dc, int x, int y);
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
+
+// Direct access to a DC's pixels, for drawing code of the layers above (blended bitmaps,
+// text): the target image, the DC origin on it, and the clip in target coordinates.
+struct TDCTarget {
+    gfx::TBitmap32* Bitmap = nullptr;
+    POINT Origin;
+    TRegion Clip;
+};
+bool GetDCTarget(HDC dc, TDCTarget* target);
+// Tells the window system that pixels were written through GetDCTarget.
+void DCChanged(HDC dc);
+
+// --- Regions ---
+HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
+HRGN CreateRectRgnIndirect(const RECT* rect);
+// See TRegion::RoundRect for which pixels the shape covers.
+HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h);
+int CombineRgn(HRGN dst, HRGN src1, HRGN src2, int mode);
+int OffsetRgn(HRGN rgn, int dx, int dy);
+bool PtInRegion(HRGN rgn, int x, int y);
+int GetRgnBox(HRGN rgn, RECT* rect);
+bool EqualRgn(HRGN a, HRGN b);
+bool SetRectRgn(HRGN rgn, int x1, int y1, int x2, int y2);
+// The region, in window coordinates; the window owns it from then on (DeleteObject on it
+// fails) and deletes it when replaced or destroyed. Null removes the region.
+int SetWindowRgn(HWND hwnd, HRGN rgn, bool redraw);
+int GetWindowRgn(HWND hwnd, HRGN rgn); // copies the window's region into rgn
+// The region behind a handle, for code of the layers above.
+const TRegion* RegionOf(HRGN rgn);
+
+// --- Layered windows ---
+// hdcSrc holds the new content (straight alpha) at pptSrc, psize pixels; pptDst/psize may
+// move or size the window. A layered window shows nothing and takes no mouse input until it
+// has been given content by UpdateLayeredWindow or attributes by SetLayeredWindowAttributes
+// (after which UpdateLayeredWindow fails, as on the platform).
+bool UpdateLayeredWindow(HWND hwnd, HDC hdcDst, const POINT* pptDst, const POINT* psize, HDC hdcSrc,
+                         const POINT* pptSrc, COLORREF crKey, const BLENDFUNCTION* blend,
+                         DWORD flags);
+bool SetLayeredWindowAttributes(HWND hwnd, COLORREF crKey, BYTE alpha, DWORD flags);
+bool GetLayeredWindowAttributes(HWND hwnd, COLORREF* crKey, BYTE* alpha, DWORD* flags);
+// How a top-level window looks on screen, window-sized, straight alpha: its surface (or
+// layered content) with the window region, constant alpha and colour key applied; opaque
+// windows come out with alpha 255. False for a window that shows nothing.
+bool ComposeWindowImage(HWND hwnd, gfx::TBitmap32& image);
+
+// --- Input ---
+HWND SetCapture(HWND hwnd);
+bool ReleaseCapture();
+HWND GetCapture();
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+HWND GetForegroundWindow();
+bool SetForegroundWindow(HWND hwnd);
+bool TrackMouseEvent(TRACKMOUSEEVENT* tme);
+bool GetCursorPos(POINT* pt);
+bool SetCursorPos(int x, int y);
+HCURSOR LoadCursor(HINSTANCE instance, int id);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+int16_t GetKeyState(int vk);      // as of the message being processed
+int16_t GetAsyncKeyState(int vk); // as of now
+UINT GetDoubleClickTime();
+
+// --- Timers and time ---
+// A new id for a null window; otherwise idEvent, replacing a timer of the same window and id.
+uintptr_t SetTimer(HWND hwnd, uintptr_t idEvent, UINT elapse, TIMERPROC proc);
+bool KillTimer(HWND hwnd, uintptr_t idEvent);
+DWORD GetTickCount();
+uint64_t GetTickCount64();
+inline constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
+inline constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
+
+// --- Monitors, system settings, clipboard ---
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+bool GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
+bool EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
+int GetSystemMetrics(int index);
+bool SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
+DWORD GetSysColor(int index); // $00BBGGRR
+bool OpenClipboard(HWND owner);
+bool CloseClipboard();
+bool EmptyClipboard();
+bool IsClipboardFormatAvailable(UINT format);
+// Text in UTF-8; the clipboard must be open (and, for setting, emptied by this opener).
+bool SetClipboardText(const std::string& text);
+bool GetClipboardText(std::string* text);
+
+} // namespace win
