@@ -143,12 +143,14 @@ public:
 
 // Draws SVG path data onto an image, antialiased: every figure set (the figures from one move
 // command to the next) on its own, filled by the even-odd rule in FillColor at opacity Alpha,
-// then stroked opaque in StrokeColor with mitred joins (miter limit 4) and flat ends. Setting
-// Path draws; the other setters only store.
+// then stroked opaque in StrokeColor with mitred joins (miter limit 4) and flat ends, both
+// combined into the image by its combine mode (gfx::FillCoverage). Setting Path draws; the
+// other setters only store.
 //
 // Path data: commands M L H V C S Q T A Z, upper case for absolute and lower case for relative
 // coordinates, numbers separated by blanks, a comma allowed only between the two numbers of a
-// point. A number after a command repeats it; after a move it repeats as a line.
+// point. A number after a command repeats it, after a move as a line; after a close it is an
+// error. Arcs are drawn as elliptical arcs.
 class TKvSVGPathRenderer {
 public:
     // A renderer drawing onto `bitmap32`, which must outlive it.

@@ -32,8 +32,7 @@ struct TPathFigure {
 class TVectorPath {
 public:
     // Coordinates are pulled into -kMaxCoord..kMaxCoord as they are added (a non-number counts
-    // as 0), which keeps the rasteriser's fixed-point arithmetic exact and every figure's
-    // length, and so the work of dashing it, bounded.
+    // as 0), which keeps every figure's length, and so the work of dashing it, bounded.
     static constexpr double kMaxCoord = 4194304.0;
     // The most lines one curve is flattened into.
     static constexpr int kMaxCurveSegments = 128;
@@ -83,7 +82,8 @@ void FillPath(TBitmap32& dest, const TVectorPath& path, TColor32 color,
 
 // Strokes every figure of `path` (closed ones all round, open ones with ends), antialiased;
 // overlapping parts of the stroke are covered once. Combined as FillPath combines. A width
-// that is not positive draws nothing.
+// that is not positive draws nothing; one above 8192 pixels is drawn 8192 wide, and a miter
+// limit is lowered where a miter would reach beyond 32768 pixels.
 void StrokePath(TBitmap32& dest, const TVectorPath& path, TColor32 color,
                 const TStrokeStyle& style);
 
