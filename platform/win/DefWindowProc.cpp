@@ -134,6 +134,12 @@ void ModalLoop(HWND hwnd, const std::function<bool(const TInputEvent&)>& step) {
     SetCapture(hwnd);
     for (;;) {
         if (!Win(hwnd) || loop.Cancelled || GetCapture() != hwnd) break;
+        MSG m;
+        if (!s.Posted.empty() && PeekNonInput(m)) {
+            // Posted messages come before input, as in any message loop.
+            DispatchMessage(&m);
+            continue;
+        }
         TInputEvent e;
         if (Back().PeekInput(e)) {
             s.MessageTime = GetTickCount();
@@ -155,7 +161,6 @@ void ModalLoop(HWND hwnd, const std::function<bool(const TInputEvent&)>& step) {
             if (!step(e)) break;
             continue;
         }
-        MSG m;
         if (PeekNonInput(m)) {
             DispatchMessage(&m);
             continue;

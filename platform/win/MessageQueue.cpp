@@ -294,6 +294,9 @@ void PostQuitMessage(int exitCode) {
 bool PeekMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
     TSystem& s = Sys();
     MSG m;
+    size_t postedBefore;
+again:
+    postedBefore = s.Posted.size();
     // Posted messages first, in order.
     for (auto it = s.Posted.begin(); it != s.Posted.end(); ++it) {
         if (!Matches(*it, hwnd, lo, hi)) continue;
@@ -320,6 +323,8 @@ bool PeekMessage(MSG* out, HWND hwnd, UINT lo, UINT hi, UINT remove) {
             if (!NextInputMessage(in)) break;
             pend.push_back(in);
         }
+        // Input handling may post (WM_MOUSELEAVE); those come before paint and timers.
+        if (s.Posted.size() > postedBefore) goto again;
     }
     if (s.QuitPosted && (!hwnd || hwnd == reinterpret_cast<HWND>(-1)) && InRange(WM_QUIT, lo, hi)) {
         m = MSG{nullptr, WM_QUIT, WPARAM(s.QuitCode), 0, GetTickCount(), s.CursorPos};
