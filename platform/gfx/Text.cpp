@@ -35,6 +35,9 @@ struct TTextRun {
     int MaskLeft = 0, MaskTop = 0, MaskWidth = 0, MaskHeight = 0;
     std::vector<uint8_t> Mask;
 
+    bool InCache = false;
+    size_t CachedBytes = 0; // mask bytes the cache counts for this run
+
     TTextRun() = default;
     TTextRun(const TTextRun&) = delete;
     TTextRun& operator=(const TTextRun&) = delete;
@@ -44,11 +47,12 @@ struct TTextRun {
 };
 using TRunRef = std::shared_ptr<TTextRun>;
 
-// Least recently used runs go first. Runs are shared, so a caller keeps the ones it holds
-// even when the cache lets them go.
+// Least recently used runs go first, when there are too many or their masks take too much
+// memory. Runs are shared, so a caller keeps the ones it holds even when the cache lets them go.
 class TRunCache {
 public:
     static constexpr size_t kCapacity = 2048;
+    static constexpr size_t kMaxMaskBytes = size_t(16) << 20;
 
     TRunRef Find(const std::string& key) {
         auto it = FIndex.find(key);
@@ -57,21 +61,40 @@ public:
         return it->second->second;
     }
     void Add(const std::string& key, TRunRef run) {
+        run->InCache = true;
         FLru.emplace_front(key, std::move(run));
         FIndex[key] = FLru.begin();
-        if (FLru.size() > kCapacity) {
-            FIndex.erase(FLru.back().first);
-            FLru.pop_back();
-        }
+        Trim();
+    }
+    // Counts a run's freshly rendered mask.
+    void Charge(TTextRun& run) {
+        if (!run.InCache) return;
+        run.CachedBytes = run.Mask.size();
+        FBytes += run.CachedBytes;
+        Trim();
     }
     void Clear() {
-        FIndex.clear();
-        FLru.clear();
+        while (!FLru.empty())
+            EvictOldest();
     }
 
 private:
+    void Trim() {
+        while (FLru.size() > 1 && (FLru.size() > kCapacity || FBytes > kMaxMaskBytes))
+            EvictOldest();
+    }
+    void EvictOldest() {
+        TTextRun& run = *FLru.back().second;
+        run.InCache = false;
+        FBytes -= run.CachedBytes;
+        run.CachedBytes = 0;
+        FIndex.erase(FLru.back().first);
+        FLru.pop_back();
+    }
+
     std::list<std::pair<std::string, TRunRef>> FLru;
     std::unordered_map<std::string, std::list<std::pair<std::string, TRunRef>>::iterator> FIndex;
+    size_t FBytes = 0;
 };
 
 TRunCache& RunCache() {
@@ -210,17 +233,23 @@ void EnsureMask(TTextRun& run) {
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
 
     int left = w, top = h, right = -1, bottom = -1;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if (data[y * stride + x]) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = data + y * stride;
+        int first = 0;
+        while (first < w && !row[first])
+            ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (!row[last])
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
     if (right >= 0) {
         run.MaskLeft = x0 + left;
         run.MaskTop = y0 + top + run.Top;
@@ -232,6 +261,7 @@ void EnsureMask(TTextRun& run) {
                         data + (top + y) * stride + left, size_t(run.MaskWidth));
     }
     cairo_surface_destroy(surface);
+    RunCache().Charge(run);
 }
 
 // The target's clip rectangles inside its image, and inside `limit` when given.
@@ -318,12 +348,13 @@ bool IsPlainAscii(std::string_view text) {
 
 enum TPrepare : unsigned {
     prPrefix = 1,     // "&" marks the next character as the access key, "&&" is "&"
-    prKeepBreaks = 2, // CR and LF stay (they break lines); else they are dropped
+    prKeepBreaks = 2, // CR and LF stay (they break lines); else they are blanks
     prKeepTabs = 4,   // tabs stay (expanded); else they are blanks
 };
 
 // Display text from caller's text: malformed UTF-8 becomes U+FFFD, control characters become
-// blanks (so that nothing but our own code breaks lines), the prefix rule applies.
+// blanks, one for one (so that nothing but our own code breaks lines, and every character keeps
+// its place), the prefix rule applies.
 TLine Prepare(std::string_view text, unsigned how) {
     TLine out;
     if (IsPlainAscii(text) && (!(how & prPrefix) || text.find('&') == std::string_view::npos)) {
@@ -337,7 +368,9 @@ TLine Prepare(std::string_view text, unsigned how) {
     while (p < end) {
         gunichar c = g_utf8_get_char_validated(p, end - p);
         int len = 1;
-        if (c == gunichar(-1) || c == gunichar(-2)) {
+        if (*p == '\0') {
+            c = 0;
+        } else if (c == gunichar(-1) || c == gunichar(-2)) {
             c = 0xFFFD;
         } else {
             len = int(g_utf8_next_char(p) - p);
@@ -351,11 +384,7 @@ TLine Prepare(std::string_view text, unsigned how) {
                 continue;
             }
         }
-        bool lineBreak = c == '\r' || c == '\n';
-        if (lineBreak && !(how & prKeepBreaks)) {
-            underlineNext = false;
-            continue;
-        }
+        bool lineBreak = (c == '\r' || c == '\n') && (how & prKeepBreaks);
         if (c == '\t' && (how & prKeepTabs)) {
             // kept
         } else if (!lineBreak && (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029)) {

@@ -352,7 +352,8 @@ TEST_F(TextTest, CalcRectMeasuresWithoutDrawing) {
     EXPECT_EQ(r, Bounds(0, 0, TextWidth(*Font, "wide line"), 4 * Tm.tmHeight));
     r = {};
     CalcTextRect(*Font, "a\nwide line", r, DT_SINGLELINE);
-    EXPECT_EQ(r, Bounds(0, 0, TextWidth(*Font, "awide line"), Tm.tmHeight));
+    EXPECT_EQ(r, Bounds(0, 0, TextWidth(*Font, "a wide line"), Tm.tmHeight))
+        << "on a single line a line break is a blank";
 
     r = {};
     EXPECT_EQ(CalcTextRect(*Font, "", r, 0), 0);
@@ -554,6 +555,7 @@ TEST_F(TextTest, MalformedTextIsDrawnNotTrusted) {
         EXPECT_GT(TextWidth(*Font, s), 0);
         EXPECT_FALSE(InkBox(bmp).IsEmpty());
         EXPECT_EQ(CharWidths(*Font, std::string("a\0b", 3)).size(), 3u);
+        EXPECT_EQ(CharWidths(*Font, "a\r\nb").size(), 4u) << "control characters keep places";
     }
 }
 
