@@ -294,3 +294,22 @@ TEST(DashPath, ClippingKeepsThePatternInStep) {
         EXPECT_NEAR(f[size_t(i)].Points[1].X, expected[i][1], 1e-6) << i;
     }
 }
+
+TEST(StrokePath, FiguresReachingFarOutsideKeepTheirCornersInside) {
+    // A closed square whose first corner lies on the image and whose other corners are far
+    // off: the stroke is cut where it cannot show, but the corner at its first point (where
+    // the outline closes) and the one reached last stay mitred, and far-off coordinates draw
+    // where they should.
+    for (double far : {3000.0, 3.0e6, 1.0e300}) {
+        TBitmap32 b(20, 20);
+        TStrokeStyle style;
+        style.Width = 2;
+        StrokePath(b, Polyline({{5, 5}, {far, 5}, {far, far}, {5, far}}, true), clRed32, style);
+        SCOPED_TRACE(far);
+        EXPECT_EQ(Hex(b.Pixel(4, 4)), Hex(clRed32)); // the mitred first corner
+        EXPECT_EQ(Hex(b.Pixel(15, 4)), Hex(clRed32));
+        EXPECT_EQ(Hex(b.Pixel(4, 15)), Hex(clRed32));
+        EXPECT_EQ(Hex(b.Pixel(15, 15)), Hex(0));
+        EXPECT_EQ(Hex(b.Pixel(3, 3)), Hex(0));
+    }
+}
