@@ -208,7 +208,7 @@ void CaptureDesktop(gfx::TBitmap32& out) {
             for (int x = 0; x < img.Width(); ++x) {
                 int dx = wr.Left + x - virt.Left, dy = wr.Top + y - virt.Top;
                 if (dx < 0 || dy < 0 || dx >= out.Width() || dy >= out.Height()) continue;
-                out.SetPixel(dx, dy, gfx::BlendColor32(img.Pixel(x, y), out.Pixel(dx, dy)));
+                out.SetPixel(dx, dy, gfx::MergeColor32(img.Pixel(x, y), out.Pixel(dx, dy)));
             }
     }
 }

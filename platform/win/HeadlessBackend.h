@@ -74,7 +74,7 @@ void AdvanceTime(uint64_t ms);
 
 // The desktop as the screen shows it (the virtual screen: all monitors): background colour
 // COLOR_BACKGROUND, then each visible top-level window from the bottom of the z-order up,
-// blended by its composed alpha.
+// composited over what lies below by its composed (straight) alpha.
 void CaptureDesktop(gfx::TBitmap32& out);
 // The part of the desktop capture under a window's rectangle.
 void CaptureWindow(HWND hwnd, gfx::TBitmap32& out);
