@@ -292,7 +292,10 @@ TFontRef ResolveFont(const TFontDesc& desc) {
     pango_font_description_set_style(pd, desc.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     impl->Pango = pd;
 
+    // Sizes come from streamed forms too; beyond kMaxFontPixels a font is drawn at that size.
+    const int64_t limit = kMaxFontPixels;
     int height = desc.Height != 0 ? desc.Height : -MulDiv(8, desc.PixelsPerInch, 72);
+    height = int(std::clamp<int64_t>(height, -limit, limit));
     double em = std::max(1, std::abs(height));
     SetPangoSize(pd, em);
     TTextMetric tm = MeasureFont(impl->Context, pd, em);
@@ -300,7 +303,7 @@ TFontRef ResolveFont(const TFontDesc& desc) {
         // A cell height: find the em size whose hinted ascent plus descent is that height,
         // erring on the smaller side as the platform's font mapper does.
         for (int i = 0; i < 4 && tm.tmHeight != height && tm.tmHeight > 0; ++i) {
-            em = std::max(1.0, em * height / tm.tmHeight);
+            em = std::clamp(em * height / tm.tmHeight, 1.0, double(kMaxFontPixels));
             SetPangoSize(pd, em);
             tm = MeasureFont(impl->Context, pd, em);
         }

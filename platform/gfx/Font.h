@@ -36,6 +36,10 @@ inline constexpr uint8_t OEM_CHARSET = 255;
 inline constexpr int FW_NORMAL = 400;
 inline constexpr int FW_BOLD = 700;
 
+// The largest em size or cell height a font is resolved at, in pixels; larger heights are
+// taken as this.
+inline constexpr int kMaxFontPixels = 4096;
+
 // Rounds a * b / c to nearest, halves away from zero, as the platform's MulDiv does; -1 when c
 // is 0.
 int MulDiv(int a, int b, int c);

@@ -211,6 +211,9 @@ void EnsureExtents(TTextRun& run) {
     }
 }
 
+constexpr int kMaxMaskSide = 32767; // cairo's limit
+constexpr int64_t kMaxMaskPixels = int64_t(1) << 24;
+
 // Renders the run's coverage once: an A8 mask trimmed to the pixels the glyphs touch.
 void EnsureMask(TTextRun& run) {
     if (run.Rendered) return;
@@ -220,8 +223,11 @@ void EnsureMask(TTextRun& run) {
     if (ink.width <= 0 || ink.height <= 0) return;
     // Hinting may move outlines a little outside pango's ink box; a margin keeps them.
     const int margin = 2;
+    // A line whose ink would be larger than this is not drawn, rather than allocated.
+    if (ink.width > kMaxMaskSide - 2 * margin || ink.height > kMaxMaskSide - 2 * margin) return;
     int x0 = ink.x - margin, y0 = ink.y - margin;
     int w = ink.width + 2 * margin, h = ink.height + 2 * margin;
+    if (int64_t(w) * h > kMaxMaskPixels) return;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);

@@ -2,7 +2,9 @@
 // Text is UTF-8. Glyphs are rasterised by pango and cairo as grayscale coverage with full
 // hinting and combined into the image with straight alpha (MergeColor32): on transparent pixels
 // text becomes coloured pixels with the coverage as alpha; on opaque pixels it blends. Laid-out
-// text is cached, so drawing a caption again costs a lookup and the combine. GUI thread only.
+// text is cached, so drawing a caption again costs a lookup and the combine. A line whose ink
+// would exceed 32767 pixels in width or height, or 2^24 pixels in all, is measured but not drawn.
+// GUI thread only.
 #pragma once
 
 #include "platform/gfx/Bitmap32.h"

@@ -559,6 +559,27 @@ TEST_F(TextTest, MalformedTextIsDrawnNotTrusted) {
     }
 }
 
+TEST(FontLimits, ExtremeSizesFromStreamedFormsStayBounded) {
+    struct Case {
+        int height, ppi;
+    } cases[] = {{INT32_MIN, 96}, {INT32_MAX, 96}, {0, 0}, {0, INT32_MAX}, {-100000, 96}};
+    for (const Case& c : cases) {
+        TFontDesc d = Desc("Tahoma", c.height);
+        d.PixelsPerInch = c.ppi;
+        TFontRef f = ResolveFont(d);
+        SCOPED_TRACE(c.height);
+        EXPECT_GE(f->PixelSize(), 1);
+        EXPECT_LE(f->PixelSize(), kMaxFontPixels);
+        EXPECT_GT(f->Metrics().tmHeight, 0);
+        TBitmap32 bmp(40, 40);
+        TRect r{0, 0, 40, 40};
+        DrawText(TTextTarget(bmp), *f, "Wg", r, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    }
+    TFontRef huge = ResolveFont(Desc("Tahoma", -100000));
+    EXPECT_EQ(huge->PixelSize(), kMaxFontPixels);
+    EXPECT_GT(TextWidth(*huge, "Wg"), kMaxFontPixels) << "measured at the largest size";
+}
+
 TEST_F(TextTest, FontStylesDrawTheirLines) {
     TFontDesc underlined = Desc("Tahoma", -16), struck = underlined, plain = underlined;
     underlined.Underline = true;
