@@ -124,7 +124,9 @@ void ProcessInputEvent(const TInputEvent& e, MSG& out, bool& produced) {
         UINT mouseMsg = e.Kind == K::MouseMove    ? WM_MOUSEMOVE
                         : e.Kind == K::ButtonDown ? base
                                                   : base + 1;
-        if (!IsWindowEnabled(target)) return;
+        // Disabled windows, and windows inside disabled ones, take no mouse input.
+        for (HWND a = target; a; a = GetAncestor(a, GA_PARENT))
+            if (!IsWindowEnabled(a)) return;
         if (!s.Capture) {
             // Mouse activation of an inactive top-level window.
             if (e.Kind == K::ButtonDown) {

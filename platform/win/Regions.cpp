@@ -136,7 +136,6 @@ TRegion TRegion::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
     if (cw <= 0 || ch <= 0) return {};
     double rx = std::min(std::abs(w) / 2.0, cw / 2.0);
     double ry = std::min(std::abs(h) / 2.0, ch / 2.0);
-    TRegion result;
     std::vector<TRect> rows;
     int cornerRows = int(std::ceil(ry));
     // Horizontal inset of row y (0-based from the top edge) within a corner box.
@@ -149,7 +148,6 @@ TRegion TRegion::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
         int first = int(std::ceil(rx - half - 0.5));
         return std::max(first, 0);
     };
-    TRegion shape;
     for (int y = 0; y < ch; ++y) {
         int k = y < cornerRows ? inset(y) : (ch - 1 - y < cornerRows ? inset(ch - 1 - y) : 0);
         if (2 * k >= cw) continue;

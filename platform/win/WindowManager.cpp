@@ -451,7 +451,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
                     void* param) {
     auto cls = FindClass(className);
     if (!cls) return nullptr;
-    if (parent && !Win(parent)) return nullptr;
+    if (parent && (!Win(parent) || Win(parent)->Destroying)) return nullptr;
     if ((style & WS_CHILD) && !parent) return nullptr;
     auto w = std::make_shared<TWindow>();
     w->Handle = reinterpret_cast<HWND>(NewHandle());

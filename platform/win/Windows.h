@@ -402,6 +402,9 @@ bool IsIconic(HWND hwnd);
 bool IsZoomed(HWND hwnd);
 
 // --- Geometry and window states ---
+inline bool PtInRect(const RECT* rect, POINT pt) {
+    return rect && rect->Contains(pt);
+}
 bool GetWindowRect(HWND hwnd, RECT* rect); // screen coordinates
 bool GetClientRect(HWND hwnd, RECT* rect); // (0, 0, client width, client height)
 bool ClientToScreen(HWND hwnd, POINT* pt);

@@ -408,3 +408,21 @@ TEST_F(Keyboard, MalformedTextBecomesReplacementCharacters) {
         if (e.Msg == WM_CHAR) chars.push_back(e.WParam);
     EXPECT_EQ(chars, (std::vector<WPARAM>{'a', 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}));
 }
+
+TEST_F(Mouse, SetCursorPosMovesThePointerAsInput) {
+    HWND parent = MakeWindow(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+    HWND child = MakeWindow(10, 10, 50, 50, WS_CHILD | WS_VISIBLE, 0, kLog, parent);
+    SetCursorPos(20, 30);
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p, gfx::Point(20, 30));
+    gLog.clear();
+    wt::ProcessMessages();
+    ASSERT_EQ(Names(child, {"WM_MOUSEMOVE"}).size(), 1u);
+    // Input for a window inside a disabled one is dropped.
+    EnableWindow(parent, false);
+    gLog.clear();
+    wt::Click(20, 30);
+    wt::ProcessMessages();
+    EXPECT_TRUE(Names(child, {"WM_LBUTTONDOWN", "WM_MOUSEMOVE"}).empty());
+}
