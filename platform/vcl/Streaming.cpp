@@ -1,0 +1,2061 @@
+#include "platform/vcl/Streaming.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+namespace vcl {
+
+using TFlag = TComponentStateFlag;
+
+namespace {
+
+const char* const kSignature = "TPF0";
+const char* const kEol = "\r\n";
+
+const char* ValueTypeName(TValueType t) {
+    static const char* const names[] = {
+        "vaNull",    "vaList",  "vaInt8",       "vaInt16",  "vaInt32",    "vaExtended",
+        "vaString",  "vaIdent", "vaFalse",      "vaTrue",   "vaBinary",   "vaSet",
+        "vaLString", "vaNil",   "vaCollection", "vaSingle", "vaCurrency", "vaDate",
+        "vaWString", "vaInt64", "vaUTF8String", "vaDouble"};
+    return names[size_t(t)];
+}
+
+bool IsIntTag(TValueType t) {
+    return t == TValueType::vaInt8 || t == TValueType::vaInt16 || t == TValueType::vaInt32 ||
+           t == TValueType::vaInt64;
+}
+
+bool IsDottedIdent(std::string_view s) {
+    if (s.empty()) return false;
+    size_t start = 0;
+    for (;;) {
+        size_t dot = s.find('.', start);
+        if (!IsValidIdent(s.substr(start, dot == std::string_view::npos ? dot : dot - start)))
+            return false;
+        if (dot == std::string_view::npos) return true;
+        start = dot + 1;
+    }
+}
+
+std::string Quote(std::string_view s) {
+    return "'" + std::string(s) + "'";
+}
+
+// --- Unicode ------------------------------------------------------------------------------
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at s[i]; false for an invalid one (i then moves by one byte).
+bool DecodeUtf8(std::string_view s, size_t& i, uint32_t& cp) {
+    auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = b(i);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + size_t(len) > s.size()) {
+        ++i;
+        return false;
+    }
+    if (len == 1) {
+        cp = c;
+        ++i;
+        return true;
+    }
+    uint32_t v = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+        if ((b(i + size_t(k)) & 0xC0) != 0x80) {
+            ++i;
+            return false;
+        }
+        v = (v << 6) | (b(i + size_t(k)) & 0x3F);
+    }
+    static const uint32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < minimum[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+        ++i;
+        return false;
+    }
+    cp = v;
+    i += size_t(len);
+    return true;
+}
+
+// Invalid bytes become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string out;
+    for (size_t i = 0; i < s.size();) {
+        uint32_t cp = 0xFFFD;
+        if (!DecodeUtf8(s, i, cp)) cp = 0xFFFD;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += char16_t(0xD800 | (cp >> 10));
+            out += char16_t(0xDC00 | (cp & 0x3FF));
+        } else {
+            out += char16_t(cp);
+        }
+    }
+    return out;
+}
+
+// Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t u = s[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (uint32_t(s[i + 1]) - 0xDC00));
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            AppendUtf8(out, u);
+        }
+    }
+    return out;
+}
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// --- Numbers ------------------------------------------------------------------------------
+
+// 80-bit extended precision, as the binary form stores floats.
+void DoubleToExtended(double v, uint8_t out[10]) {
+    uint64_t mant = 0;
+    uint16_t exp = 0;
+    bool neg = std::signbit(v);
+    if (std::isnan(v)) {
+        exp = 0x7FFF;
+        mant = 0xC000000000000000ull;
+    } else if (std::isinf(v)) {
+        exp = 0x7FFF;
+        mant = 0x8000000000000000ull;
+    } else if (v != 0) {
+        int e = 0;
+        double f = std::frexp(std::fabs(v), &e); // |v| = f * 2^e, f in [0.5, 1)
+        mant = uint64_t(std::ldexp(f, 64));
+        exp = uint16_t(e - 1 + 16383);
+    }
+    for (int i = 0; i < 8; ++i)
+        out[i] = uint8_t(mant >> (8 * i));
+    uint16_t se = uint16_t(exp | (neg ? 0x8000 : 0));
+    out[8] = uint8_t(se);
+    out[9] = uint8_t(se >> 8);
+}
+
+double ExtendedToDouble(const uint8_t in[10]) {
+    uint64_t mant = 0;
+    for (int i = 0; i < 8; ++i)
+        mant |= uint64_t(in[i]) << (8 * i);
+    uint16_t se = uint16_t(in[8] | (in[9] << 8));
+    bool neg = (se & 0x8000) != 0;
+    int exp = se & 0x7FFF;
+    double v;
+    if (exp == 0x7FFF) {
+        v = (mant << 1) == 0 ? HUGE_VAL : std::nan("");
+    } else if (mant == 0) {
+        v = 0;
+    } else {
+        v = std::ldexp(double(mant), exp - 16383 - 63);
+    }
+    return neg ? -v : v;
+}
+
+std::string FormatFloat(double v) {
+    if (std::isnan(v)) return "NAN";
+    if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    size_t e = s.find('e');
+    if (e != std::string::npos) {
+        // "1e-05" -> "1E-5"
+        std::string mant = s.substr(0, e), ex = s.substr(e + 1);
+        bool negExp = !ex.empty() && ex[0] == '-';
+        if (!ex.empty() && (ex[0] == '-' || ex[0] == '+')) ex.erase(0, 1);
+        ex.erase(0, std::min(ex.find_first_not_of('0'), ex.size() - 1));
+        return mant + "E" + (negExp ? "-" : "") + ex;
+    }
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
+}
+
+std::string FormatSingle(float v) {
+    if (std::isnan(v) || std::isinf(v)) return FormatFloat(v);
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
+    return s;
+}
+
+std::string FormatCurrency(int64_t v) {
+    bool neg = v < 0;
+    uint64_t a = neg ? uint64_t(0) - uint64_t(v) : uint64_t(v);
+    std::string s = (neg ? "-" : "") + std::to_string(a / 10000);
+    uint64_t frac = a % 10000;
+    if (frac) {
+        std::string f = std::to_string(frac);
+        f = std::string(4 - f.size(), '0') + f;
+        f.erase(f.find_last_not_of('0') + 1);
+        s += "." + f;
+    }
+    return s;
+}
+
+// Little-endian readers over checked spans.
+template <class T> T Load(const uint8_t* p) {
+    T v{};
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+template <class T> void Store(std::vector<uint8_t>& out, T v) {
+    uint8_t b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    out.insert(out.end(), b, b + sizeof v);
+}
+
+void PutInteger(std::vector<uint8_t>& out, int64_t v) {
+    if (v >= -128 && v <= 127) {
+        out.push_back(uint8_t(TValueType::vaInt8));
+        out.push_back(uint8_t(int8_t(v)));
+    } else if (v >= -32768 && v <= 32767) {
+        out.push_back(uint8_t(TValueType::vaInt16));
+        Store(out, int16_t(v));
+    } else if (v >= INT32_MIN && v <= INT32_MAX) {
+        out.push_back(uint8_t(TValueType::vaInt32));
+        Store(out, int32_t(v));
+    } else {
+        out.push_back(uint8_t(TValueType::vaInt64));
+        Store(out, v);
+    }
+}
+
+void PutUtf16String(std::vector<uint8_t>& out, std::u16string_view s) {
+    bool ascii = std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80; });
+    if (ascii) {
+        if (s.size() <= 255) {
+            out.push_back(uint8_t(TValueType::vaString));
+            out.push_back(uint8_t(s.size()));
+        } else {
+            out.push_back(uint8_t(TValueType::vaLString));
+            Store(out, int32_t(s.size()));
+        }
+        for (char16_t c : s)
+            out.push_back(uint8_t(c));
+    } else {
+        out.push_back(uint8_t(TValueType::vaWString));
+        Store(out, int32_t(s.size()));
+        for (char16_t c : s)
+            Store(out, uint16_t(c));
+    }
+}
+
+const std::pair<const char*, gfx::TColor> kColorNames[] = {
+    {"clBlack", gfx::clBlack},
+    {"clMaroon", gfx::clMaroon},
+    {"clGreen", gfx::clGreen},
+    {"clOlive", gfx::clOlive},
+    {"clNavy", gfx::clNavy},
+    {"clPurple", gfx::clPurple},
+    {"clTeal", gfx::clTeal},
+    {"clGray", gfx::clGray},
+    {"clSilver", gfx::clSilver},
+    {"clRed", gfx::clRed},
+    {"clLime", gfx::clLime},
+    {"clYellow", gfx::clYellow},
+    {"clBlue", gfx::clBlue},
+    {"clFuchsia", gfx::clFuchsia},
+    {"clAqua", gfx::clAqua},
+    {"clWhite", gfx::clWhite},
+    {"clMoneyGreen", gfx::clMoneyGreen},
+    {"clSkyBlue", gfx::clSkyBlue},
+    {"clCream", gfx::clCream},
+    {"clMedGray", gfx::clMedGray},
+    {"clActiveBorder", gfx::clActiveBorder},
+    {"clActiveCaption", gfx::clActiveCaption},
+    {"clAppWorkSpace", gfx::clAppWorkSpace},
+    {"clBackground", gfx::clBackground},
+    {"clBtnFace", gfx::clBtnFace},
+    {"clBtnHighlight", gfx::clBtnHighlight},
+    {"clBtnShadow", gfx::clBtnShadow},
+    {"clBtnText", gfx::clBtnText},
+    {"clCaptionText", gfx::clCaptionText},
+    {"clDefault", gfx::clDefault},
+    {"clGradientActiveCaption", gfx::clGradientActiveCaption},
+    {"clGradientInactiveCaption", gfx::clGradientInactiveCaption},
+    {"clGrayText", gfx::clGrayText},
+    {"clHighlight", gfx::clHighlight},
+    {"clHighlightText", gfx::clHighlightText},
+    {"clHotLight", gfx::clHotLight},
+    {"clInactiveBorder", gfx::clInactiveBorder},
+    {"clInactiveCaption", gfx::clInactiveCaption},
+    {"clInactiveCaptionText", gfx::clInactiveCaptionText},
+    {"clInfoBk", gfx::clInfoBk},
+    {"clInfoText", gfx::clInfoText},
+    {"clMenu", gfx::clMenu},
+    {"clMenuBar", gfx::clMenuBar},
+    {"clMenuHighlight", gfx::clMenuHighlight},
+    {"clMenuText", gfx::clMenuText},
+    {"clNone", gfx::clNone},
+    {"clScrollBar", gfx::clScrollBar},
+    {"cl3DDkShadow", gfx::cl3DDkShadow},
+    {"cl3DLight", gfx::cl3DLight},
+    {"clWindow", gfx::clWindow},
+    {"clWindowFrame", gfx::clWindowFrame},
+    {"clWindowText", gfx::clWindowText},
+};
+
+// Older spellings accepted when reading.
+const std::pair<const char*, gfx::TColor> kColorAliases[] = {
+    {"clLtGray", gfx::clSilver},
+    {"clDkGray", gfx::clGray},
+};
+
+} // namespace
+
+std::optional<std::string> ColorToIdent(gfx::TColor Color) {
+    for (auto& [name, value] : kColorNames)
+        if (value == Color) return std::string(name);
+    return std::nullopt;
+}
+
+std::optional<gfx::TColor> IdentToColor(std::string_view Ident) {
+    for (auto& [name, value] : kColorNames)
+        if (SameText(name, Ident)) return value;
+    for (auto& [name, value] : kColorAliases)
+        if (SameText(name, Ident)) return value;
+    return std::nullopt;
+}
+
+// --- Registry -------------------------------------------------------------------------------
+
+bool TClassInfo::InheritsFrom(const TClassInfo* Other) const {
+    for (const TClassInfo* c = this; c; c = c->FParent)
+        if (c == Other) return true;
+    return false;
+}
+
+const TPropInfo* TClassInfo::FindProperty(std::string_view PropName, int* Level) const {
+    int level = 0;
+    for (const TClassInfo* c = this; c; c = c->FParent, ++level)
+        for (const TPropInfo& p : c->FProps)
+            if (SameText(p.Name, PropName)) {
+                if (Level) *Level = level;
+                return &p;
+            }
+    return nullptr;
+}
+
+void* TClassInfo::Upcast(void* Ptr, int Levels) const {
+    const TClassInfo* c = this;
+    for (int i = 0; i < Levels && c && Ptr; ++i, c = c->FParent)
+        Ptr = c->FUpcast ? c->FUpcast(Ptr) : nullptr;
+    return Ptr;
+}
+
+namespace {
+template <class T, class Parent>
+TClassBuilder<T> RegisterBuiltin(TClassRegistry& reg, const char* name) {
+    const std::type_info* parent = nullptr;
+    if constexpr (!std::is_void_v<Parent>) parent = &typeid(Parent);
+    TClassInfo& info = reg.Add(name, typeid(T), parent);
+    if constexpr (!std::is_void_v<Parent>)
+        info.FUpcast = [](void* p) -> void* { return static_cast<Parent*>(static_cast<T*>(p)); };
+    info.FFromPersistent = [](TPersistent* p) -> void* { return dynamic_cast<T*>(p); };
+    info.FToPersistent = [](void* p) -> TPersistent* { return static_cast<T*>(p); };
+    if constexpr (std::is_same_v<T, TComponent>)
+        info.FCreate = [](TComponent* owner) -> TComponent* { return new TComponent(owner); };
+    return TClassBuilder<T>(info);
+}
+} // namespace
+
+TClassRegistry::TClassRegistry() = default;
+
+TClassRegistry& TClassRegistry::Instance() {
+    static TClassRegistry registry;
+    static bool builtins = false;
+    if (!builtins) {
+        builtins = true;
+        RegisterBuiltin<TPersistent, void>(registry, "TPersistent");
+        RegisterBuiltin<TComponent, TPersistent>(registry, "TComponent")
+            .Integer("Tag", &TComponent::Tag, &TComponent::SetTag)
+            .Default(0);
+        RegisterBuiltin<TCollectionItem, TPersistent>(registry, "TCollectionItem");
+        RegisterBuiltin<TStrings, TPersistent>(registry, "TStrings");
+        RegisterBuiltin<TStringList, TStrings>(registry, "TStringList");
+    }
+    return registry;
+}
+
+const TClassInfo* TClassRegistry::FindClass(std::string_view Name) const {
+    for (auto& c : FClasses)
+        if (SameText(c->FName, Name)) return c.get();
+    return nullptr;
+}
+
+const TClassInfo* TClassRegistry::FindClass(const std::type_info& Type) const {
+    for (auto& c : FClasses)
+        if (c->FType == std::type_index(Type)) return c.get();
+    return nullptr;
+}
+
+const TClassInfo* TClassRegistry::ClassOf(const TPersistent* Obj) const {
+    if (!Obj) return nullptr;
+    std::type_index type(typeid(*Obj));
+    for (auto& [t, info] : FClassOfCache)
+        if (t == type) return info;
+    const TClassInfo* best = FindClass(typeid(*Obj));
+    if (!best) {
+        int bestDepth = -1;
+        for (auto& c : FClasses) {
+            if (!c->FFromPersistent || !c->FFromPersistent(const_cast<TPersistent*>(Obj))) continue;
+            int depth = 0;
+            for (const TClassInfo* p = c->FParent; p; p = p->FParent)
+                ++depth;
+            if (depth > bestDepth) {
+                bestDepth = depth;
+                best = c.get();
+            }
+        }
+    }
+    FClassOfCache.emplace_back(type, best);
+    return best;
+}
+
+TStreamObject TClassRegistry::ObjectOf(TPersistent* Obj) const {
+    const TClassInfo* info = ClassOf(Obj);
+    if (!info) return {};
+    return {info->FFromPersistent(Obj), info};
+}
+
+TClassInfo& TClassRegistry::Add(const std::string& Name, std::type_index Type,
+                                const std::type_info* Parent) {
+    for (auto& c : FClasses) {
+        if (c->FType == Type) {
+            if (c->FName != Name)
+                throw std::logic_error("Class " + c->FName + " is already registered as " + Name);
+            return *c;
+        }
+        if (SameText(c->FName, Name))
+            throw std::logic_error("Class name " + Name + " is already registered");
+    }
+    if (!IsValidIdent(Name)) throw std::logic_error("Invalid class name " + Name);
+    const TClassInfo* parent = nullptr;
+    if (Parent) {
+        parent = FindClass(*Parent);
+        if (!parent)
+            throw std::logic_error("Register the base of " + Name + " (" + ClassNameOf(*Parent) +
+                                   ") first");
+    }
+    auto info = std::make_unique<TClassInfo>();
+    info->FName = Name;
+    info->FType = Type;
+    info->FParent = parent;
+    FClasses.push_back(std::move(info));
+    FClassOfCache.clear();
+    return *FClasses.back();
+}
+
+// --- TReader --------------------------------------------------------------------------------
+
+TReader::TReader(std::span<const uint8_t> Data) : FData(Data) {}
+TReader::~TReader() = default;
+
+void TReader::Error(const std::string& Reason, size_t At) const {
+    throw EReadError(Reason, "offset " + std::to_string(At), At);
+}
+
+const uint8_t* TReader::Take(size_t Count, const char* What) {
+    if (Count > FData.size() - FPos)
+        Error(std::string("Stream truncated: ") + What + " needs " + std::to_string(Count) +
+                  " bytes, " + std::to_string(FData.size() - FPos) + " left",
+              FPos);
+    const uint8_t* p = FData.data() + FPos;
+    FPos += Count;
+    return p;
+}
+
+size_t TReader::TakeLength(size_t UnitSize, const char* What) {
+    size_t at = FPos;
+    int32_t len = Load<int32_t>(Take(4, What));
+    if (len < 0) Error(std::string("Negative length ") + std::to_string(len) + " of " + What, at);
+    uint64_t bytes = uint64_t(len) * UnitSize;
+    if (bytes > FData.size() - FPos)
+        Error(std::string("Length ") + std::to_string(len) + " of " + What + " exceeds the " +
+                  std::to_string(FData.size() - FPos) + " bytes left",
+              at);
+    return size_t(len);
+}
+
+std::string TReader::ReadShortStr(const char* What) {
+    size_t len = *Take(1, What);
+    const uint8_t* p = Take(len, What);
+    return std::string(reinterpret_cast<const char*>(p), len);
+}
+
+TValueType TReader::NextValue() const {
+    if (FPos >= FData.size()) Error("Stream truncated: a value is missing", FPos);
+    uint8_t t = FData[FPos];
+    if (t > uint8_t(TValueType::vaDouble)) Error("Unknown value type " + std::to_string(t), FPos);
+    return TValueType(t);
+}
+
+bool TReader::EndOfList() const {
+    // Names follow lists as well as values: only the byte is looked at.
+    if (FPos >= FData.size()) Error("Stream truncated: the end of a list is missing", FPos);
+    return FData[FPos] == 0;
+}
+
+TValueType TReader::ReadValue() {
+    TValueType t = NextValue();
+    ++FPos;
+    return t;
+}
+
+void TReader::ReadListBegin() {
+    size_t at = FPos;
+    TValueType t = ReadValue();
+    if (t != TValueType::vaList) Error(std::string("List expected, found ") + ValueTypeName(t), at);
+    if (++FListDepth > kMaxStreamNesting)
+        Error("Lists nested deeper than " + std::to_string(kMaxStreamNesting) + " levels", at);
+}
+
+void TReader::ReadListEnd() {
+    size_t at = FPos;
+    TValueType t = ReadValue();
+    if (t != TValueType::vaNull)
+        Error(std::string("End of list expected, found ") + ValueTypeName(t), at);
+    if (FListDepth > 0) --FListDepth;
+}
+
+int64_t TReader::ReadInt64() {
+    size_t at = FPos;
+    switch (TValueType t = ReadValue()) {
+    case TValueType::vaInt8:
+        return Load<int8_t>(Take(1, "an integer"));
+    case TValueType::vaInt16:
+        return Load<int16_t>(Take(2, "an integer"));
+    case TValueType::vaInt32:
+        return Load<int32_t>(Take(4, "an integer"));
+    case TValueType::vaInt64:
+        return Load<int64_t>(Take(8, "an integer"));
+    default:
+        Error(std::string("Integer expected, found ") + ValueTypeName(t), at);
+    }
+}
+
+int TReader::ReadInteger() {
+    size_t at = FPos;
+    int64_t v = ReadInt64();
+    if (v < INT32_MIN || v > INT32_MAX) Error("Integer " + std::to_string(v) + " out of range", at);
+    return int(v);
+}
+
+bool TReader::ReadBoolean() {
+    size_t at = FPos;
+    TValueType t = ReadValue();
+    if (t == TValueType::vaTrue) return true;
+    if (t == TValueType::vaFalse) return false;
+    Error(std::string("Boolean expected, found ") + ValueTypeName(t), at);
+}
+
+double TReader::ReadFloat() {
+    size_t at = FPos;
+    TValueType t = NextValue();
+    if (IsIntTag(t)) return double(ReadInt64());
+    ++FPos;
+    switch (t) {
+    case TValueType::vaExtended:
+        return ExtendedToDouble(Take(10, "a float"));
+    case TValueType::vaDouble:
+    case TValueType::vaDate:
+        return Load<double>(Take(8, "a float"));
+    case TValueType::vaSingle:
+        return Load<float>(Take(4, "a float"));
+    case TValueType::vaCurrency:
+        return double(Load<int64_t>(Take(8, "a float"))) / 10000.0;
+    default:
+        Error(std::string("Number expected, found ") + ValueTypeName(t), at);
+    }
+}
+
+std::string TReader::ReadString() {
+    size_t at = FPos;
+    TValueType t = ReadValue();
+    switch (t) {
+    case TValueType::vaString:
+    case TValueType::vaLString: {
+        size_t len = t == TValueType::vaString ? *Take(1, "a string") : TakeLength(1, "a string");
+        const uint8_t* p = Take(len, "a string");
+        // Single-byte strings of older streams: bytes above 127 are taken as Latin-1.
+        std::string s;
+        s.reserve(len);
+        for (size_t i = 0; i < len; ++i)
+            AppendUtf8(s, p[i]);
+        return s;
+    }
+    case TValueType::vaWString: {
+        size_t len = TakeLength(2, "a string");
+        const uint8_t* p = Take(len * 2, "a string");
+        std::u16string u(len, u'\0');
+        for (size_t i = 0; i < len; ++i)
+            u[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+        return Utf16ToUtf8(u);
+    }
+    case TValueType::vaUTF8String: {
+        size_t len = TakeLength(1, "a string");
+        const uint8_t* p = Take(len, "a string");
+        return std::string(reinterpret_cast<const char*>(p), len);
+    }
+    default:
+        Error(std::string("String expected, found ") + ValueTypeName(t), at);
+    }
+}
+
+std::string TReader::ReadIdent() {
+    size_t at = FPos;
+    switch (TValueType t = ReadValue()) {
+    case TValueType::vaIdent: {
+        std::string s = ReadShortStr("an identifier");
+        if (!IsValidIdent(s)) Error("Invalid identifier " + Quote(s), at);
+        return s;
+    }
+    case TValueType::vaFalse:
+        return "False";
+    case TValueType::vaTrue:
+        return "True";
+    case TValueType::vaNil:
+        return "nil";
+    case TValueType::vaNull:
+        return "Null";
+    default:
+        Error(std::string("Identifier expected, found ") + ValueTypeName(t), at);
+    }
+}
+
+void TReader::SkipValue() {
+    size_t at = FPos;
+    switch (TValueType t = NextValue()) {
+    case TValueType::vaList:
+        ReadListBegin();
+        while (!EndOfList())
+            SkipValue();
+        ReadListEnd();
+        return;
+    case TValueType::vaCollection:
+        ++FPos;
+        if (++FListDepth > kMaxStreamNesting) Error("Collections nested too deep", at);
+        while (!EndOfList()) {
+            if (IsIntTag(NextValue())) ReadInt64();
+            ReadListBegin();
+            while (!EndOfList()) {
+                ReadShortStr("a property name");
+                SkipValue();
+            }
+            ReadListEnd();
+        }
+        ReadListEnd();
+        --FListDepth;
+        return;
+    case TValueType::vaSet:
+        ++FPos;
+        while (!ReadShortStr("a set member").empty()) {
+        }
+        return;
+    case TValueType::vaBinary:
+        ++FPos;
+        Take(TakeLength(1, "binary data"), "binary data");
+        return;
+    case TValueType::vaIdent:
+    case TValueType::vaFalse:
+    case TValueType::vaTrue:
+    case TValueType::vaNil:
+    case TValueType::vaNull:
+        ReadIdent();
+        return;
+    case TValueType::vaString:
+    case TValueType::vaLString:
+    case TValueType::vaWString:
+    case TValueType::vaUTF8String:
+        ReadString();
+        return;
+    default:
+        if (IsIntTag(t))
+            ReadInt64();
+        else
+            ReadFloat();
+        return;
+    }
+}
+
+void TReader::CheckAllowed(const std::string& ClassName, size_t At) const {
+    if (!FAllowed.empty() &&
+        std::none_of(FAllowed.begin(), FAllowed.end(),
+                     [&](const std::string& a) { return SameText(a, ClassName); }))
+        throw EClassNotFound("Class " + ClassName + " is not allowed here",
+                             "offset " + std::to_string(At), At);
+}
+
+TReader::THeader TReader::ReadHeader() {
+    THeader h;
+    if (FPos < FData.size() && (FData[FPos] & 0xF0) == 0xF0) {
+        size_t at = FPos;
+        uint8_t flags = FData[FPos++] & 0x0F;
+        if (flags & ~0x07) Error("Unknown object flags " + std::to_string(flags), at);
+        h.Flags = TFilerFlags::FromBits(flags);
+        if (h.Flags.Contains(TFilerFlag::ffChildPos)) h.ChildPos = ReadInteger();
+    }
+    h.ClassAt = FPos;
+    h.ClassName = ReadShortStr("a class name");
+    if (!IsValidIdent(h.ClassName)) Error("Invalid class name " + Quote(h.ClassName), h.ClassAt);
+    size_t nameAt = FPos;
+    h.Name = ReadShortStr("an object name");
+    if (!h.Name.empty() && !IsValidIdent(h.Name))
+        Error("Invalid object name " + Quote(h.Name), nameAt);
+    return h;
+}
+
+namespace {
+// Turns anything a setter or constructor throws into a read error at the given place.
+template <class F> void Guarded(const TReader& r, const std::string& what, size_t at, F&& f) {
+    try {
+        f();
+    } catch (const EFilerError&) {
+        throw;
+    } catch (const std::exception& e) {
+        r.Error(what + ": " + e.what(), at);
+    }
+}
+} // namespace
+
+TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* Owner) {
+    const uint8_t* sig = Take(4, "the signature");
+    if (std::memcmp(sig, kSignature, 4) != 0)
+        Error("Invalid stream format: the signature is not TPF0", 0);
+    try {
+        THeader h = ReadHeader();
+        if (!Root) {
+            CheckAllowed(h.ClassName, h.ClassAt);
+            const TClassInfo* info = TClassRegistry::Instance().FindClass(h.ClassName);
+            if (!info)
+                throw EClassNotFound("Class " + h.ClassName + " not found",
+                                     "offset " + std::to_string(h.ClassAt), h.ClassAt);
+            if (!info->CanCreate()) Error("Class " + h.ClassName + " cannot be created", h.ClassAt);
+            Guarded(*this, "Cannot create " + h.ClassName, h.ClassAt,
+                    [&] { Root = info->FCreate(Owner); });
+            FCreated.emplace_back(Root);
+        }
+        Root->FComponentState += {TFlag::csLoading, TFlag::csReading};
+        FLoaded.emplace_back(Root);
+        Guarded(*this, "Error reading " + h.Name, h.ClassAt, [&] { Root->SetName(h.Name); });
+        TStreamObject obj = TClassRegistry::Instance().ObjectOf(Root);
+        if (!obj.Class) Error("Class " + Root->ClassName() + " is not registered", h.ClassAt);
+        ReadProperties(obj, h.Name, 1);
+        while (!EndOfList())
+            ReadComponent(Root, Root, 2);
+        ReadListEnd();
+    } catch (...) {
+        for (auto& ref : FLoaded)
+            if (TComponent* c = ref.Get())
+                c->FComponentState -= {TFlag::csLoading, TFlag::csReading};
+        for (auto it = FCreated.rbegin(); it != FCreated.rend(); ++it)
+            delete it->Get();
+        throw;
+    }
+    for (auto& ref : FLoaded)
+        if (TComponent* c = ref.Get()) c->FComponentState.Exclude(TFlag::csReading);
+    for (auto& ref : FLoaded)
+        if (TComponent* c = ref.Get()) c->Loaded();
+    return Root;
+}
+
+void TReader::ReadComponent(TComponent* Parent, TComponent* Root, int Depth) {
+    size_t at = FPos;
+    if (Depth > kMaxStreamNesting)
+        Error("Objects nested deeper than " + std::to_string(kMaxStreamNesting) + " levels", at);
+    THeader h = ReadHeader();
+    TComponent* comp = nullptr;
+    if (h.Flags.Contains(TFilerFlag::ffInherited)) {
+        // Made by the ancestor's constructor: read into the existing one.
+        comp = Root->FindComponent(h.Name);
+        if (!comp) Error("Ancestor for " + Quote(h.Name) + " not found", at);
+    } else {
+        CheckAllowed(h.ClassName, h.ClassAt);
+        const TClassInfo* info = TClassRegistry::Instance().FindClass(h.ClassName);
+        if (!info)
+            throw EClassNotFound("Class " + h.ClassName + " not found",
+                                 "offset " + std::to_string(h.ClassAt), h.ClassAt);
+        if (!info->CanCreate()) Error("Class " + h.ClassName + " cannot be created", h.ClassAt);
+        TComponent* owner = Parent->GetChildOwner();
+        if (!owner) owner = Root;
+        Guarded(*this, "Cannot create " + h.ClassName, h.ClassAt,
+                [&] { comp = info->FCreate(owner); });
+        FCreated.emplace_back(comp);
+    }
+    comp->FComponentState += {TFlag::csLoading, TFlag::csReading};
+    FLoaded.emplace_back(comp);
+    Guarded(*this, "Error reading " + h.Name, h.ClassAt, [&] {
+        comp->SetName(h.Name);
+        if (Parent != comp) comp->SetParentComponent(Parent);
+    });
+    TStreamObject obj = TClassRegistry::Instance().ObjectOf(comp);
+    if (!obj.Class) Error("Class " + comp->ClassName() + " is not registered", h.ClassAt);
+    ReadProperties(obj, h.Name, Depth);
+    while (!EndOfList())
+        ReadComponent(comp, Root, Depth + 1);
+    ReadListEnd();
+}
+
+void TReader::ReadProperties(TStreamObject Obj, const std::string& Path, int Depth) {
+    while (!EndOfList())
+        ReadProperty(Obj, Path, Depth);
+    ReadListEnd();
+}
+
+void TReader::ReadProperty(TStreamObject Obj, const std::string& Path, int Depth) {
+    size_t at = FPos;
+    std::string name = ReadShortStr("a property name");
+    if (!IsDottedIdent(name)) Error("Invalid property name " + Quote(name), at);
+    std::string context = "Error reading " + (Path.empty() ? std::string() : Path + ".") + name;
+    TStreamObject cur = Obj;
+    size_t start = 0;
+    for (size_t dot; (dot = name.find('.', start)) != std::string::npos; start = dot + 1) {
+        std::string seg = name.substr(start, dot - start);
+        int level = 0;
+        const TPropInfo* p = cur.Class->FindProperty(seg, &level);
+        if (!p || p->Kind != TPropKind::pkObject)
+            Error(context + ": Property " + seg + " does not exist", at);
+        void* ptr = cur.Class->Upcast(cur.Ptr, level);
+        Guarded(*this, context, at, [&] { cur = p->GetObject(ptr); });
+        if (!cur.Ptr || !cur.Class) Error(context + ": Property " + seg + " has no object", at);
+    }
+    std::string last = name.substr(start);
+    int level = 0;
+    const TPropInfo* p = cur.Class->FindProperty(last, &level);
+    if (p && p->Kind == TPropKind::pkObject)
+        Error(context + ": Property " + last + " is an object; its properties are written as " +
+                  last + ".Name",
+              at);
+    // Failures while reading the value name the property.
+    auto withContext = [&](auto&& f) {
+        try {
+            f();
+        } catch (const EReadError& e) {
+            if (e.Reason().rfind("Error reading ", 0) == 0 && e.Reason().find(context) == 0) throw;
+            throw EReadError(context + ": " + e.Reason(), e.Where(), e.Offset());
+        } catch (const EFilerError&) {
+            throw;
+        } catch (const std::exception& e) {
+            Error(context + ": " + e.what(), at);
+        }
+    };
+    if (p) {
+        void* ptr = cur.Class->Upcast(cur.Ptr, level);
+        withContext([&] { ReadPropValue(*p, ptr, context, Depth); });
+        return;
+    }
+    // Not published: perhaps a property the object defines itself.
+    std::string savedName = FPropName;
+    bool savedMatched = FPropMatched;
+    FPropName = last;
+    FPropMatched = false;
+    withContext([&] {
+        if (TPersistent* per = cur.Class->AsPersistent(cur.Ptr)) {
+            per->DefineProperties(this);
+        } else {
+            int lvl = 0;
+            for (const TClassInfo* c = cur.Class; c; c = c->FParent, ++lvl)
+                if (c->FDefineProperties) {
+                    c->FDefineProperties(cur.Class->Upcast(cur.Ptr, lvl), nullptr, *this);
+                    break;
+                }
+        }
+    });
+    bool matched = FPropMatched;
+    FPropName = savedName;
+    FPropMatched = savedMatched;
+    if (!matched) Error(context + ": Property " + last + " does not exist", at);
+}
+
+void TReader::ReadPropValue(const TPropInfo& Prop, void* Ptr, const std::string& Context,
+                            int Depth) {
+    size_t at = FPos;
+    switch (Prop.Kind) {
+    case TPropKind::pkInteger:
+        Prop.SetOrd(Ptr, ReadInteger());
+        return;
+    case TPropKind::pkBoolean:
+        Prop.SetOrd(Ptr, ReadBoolean() ? 1 : 0);
+        return;
+    case TPropKind::pkEnumeration: {
+        std::string id = ReadIdent();
+        for (size_t i = 0; i < Prop.Spellings.size(); ++i)
+            if (SameText(Prop.Spellings[i], id)) {
+                Prop.SetOrd(Ptr, int64_t(i));
+                return;
+            }
+        Error("Invalid property value " + id, at);
+    }
+    case TPropKind::pkSet: {
+        TValueType t = ReadValue();
+        if (t != TValueType::vaSet)
+            Error(std::string("Set expected, found ") + ValueTypeName(t), at);
+        uint64_t bits = 0;
+        for (;;) {
+            size_t memberAt = FPos;
+            std::string m = ReadShortStr("a set member");
+            if (m.empty()) break;
+            size_t i = 0;
+            while (i < Prop.Spellings.size() && i < 64 && !SameText(Prop.Spellings[i], m))
+                ++i;
+            if (i == Prop.Spellings.size() || i >= 64)
+                Error("Invalid set member " + Quote(m), memberAt);
+            bits |= uint64_t(1) << i;
+        }
+        Prop.SetOrd(Ptr, int64_t(bits));
+        return;
+    }
+    case TPropKind::pkString:
+        Prop.SetStr(Ptr, ReadString());
+        return;
+    case TPropKind::pkFloat:
+        Prop.SetFloat(Ptr, ReadFloat());
+        return;
+    case TPropKind::pkColor: {
+        if (NextValue() == TValueType::vaIdent) {
+            std::string id = ReadIdent();
+            auto c = IdentToColor(id);
+            if (!c) Error("Invalid colour " + id, at);
+            Prop.SetOrd(Ptr, *c);
+        } else {
+            Prop.SetOrd(Ptr, ReadInteger());
+        }
+        return;
+    }
+    case TPropKind::pkCollection: {
+        TCollection* coll = Prop.GetCollection(Ptr);
+        if (!coll) Error("The collection does not exist", at);
+        ReadCollection(coll, Context, Depth + 1);
+        return;
+    }
+    case TPropKind::pkObject:
+        break;
+    }
+    Error("Unexpected value", at);
+}
+
+void TReader::ReadCollection(TCollection* Collection, const std::string& /*Context*/, int Depth) {
+    size_t at = FPos;
+    if (Depth > kMaxStreamNesting)
+        Error("Collections nested deeper than " + std::to_string(kMaxStreamNesting) + " levels",
+              at);
+    TValueType t = ReadValue();
+    if (t != TValueType::vaCollection)
+        Error(std::string("Collection expected, found ") + ValueTypeName(t), at);
+    Collection->BeginUpdate();
+    try {
+        Collection->Clear();
+        while (!EndOfList()) {
+            size_t itemAt = FPos;
+            if (IsIntTag(NextValue())) ReadInteger(); // the item's position in an ancestor
+            TValueType l = ReadValue();
+            if (l != TValueType::vaList)
+                Error(std::string("Item expected, found ") + ValueTypeName(l), itemAt);
+            TCollectionItem* item = nullptr;
+            Guarded(*this, "Cannot add an item", itemAt, [&] { item = Collection->Add(); });
+            TStreamObject obj = TClassRegistry::Instance().ObjectOf(item);
+            if (!obj.Class) Error("Item class " + item->ClassName() + " is not registered", itemAt);
+            ReadProperties(obj, "", Depth + 1);
+        }
+        ReadListEnd();
+    } catch (...) {
+        try {
+            Collection->EndUpdate();
+        } catch (...) {
+        }
+        throw;
+    }
+    Collection->EndUpdate();
+}
+
+void TReader::DefineProperty(const std::string& Name, std::function<void(TReader&)> ReadData,
+                             std::function<void(TWriter&)>, bool) {
+    if (FPropMatched || !ReadData || !SameText(Name, FPropName)) return;
+    FPropMatched = true;
+    ReadData(*this);
+}
+
+void TReader::DefineBinaryProperty(const std::string& Name,
+                                   std::function<void(std::span<const uint8_t>)> ReadData,
+                                   std::function<void(std::vector<uint8_t>&)>, bool) {
+    if (FPropMatched || !ReadData || !SameText(Name, FPropName)) return;
+    FPropMatched = true;
+    size_t at = FPos;
+    TValueType t = ReadValue();
+    if (t != TValueType::vaBinary)
+        Error(std::string("Binary data expected, found ") + ValueTypeName(t), at);
+    size_t len = TakeLength(1, "binary data");
+    const uint8_t* p = Take(len, "binary data");
+    ReadData(std::span<const uint8_t>(p, len));
+}
+
+// --- TWriter --------------------------------------------------------------------------------
+
+struct TWriter::TRefs {
+    std::map<const TClassInfo*, TComponent*> Components;
+    std::map<const TClassInfo*, TCollectionItem*> Items;
+    std::vector<std::unique_ptr<TCollection>> Scratch;
+    ~TRefs() {
+        for (auto& [info, c] : Components)
+            delete c;
+    }
+};
+
+TWriter::TWriter() : FRefs(std::make_unique<TRefs>()) {}
+TWriter::~TWriter() = default;
+
+namespace {
+[[noreturn]] void WriteError(const std::string& reason) {
+    throw EWriteError(reason, "");
+}
+} // namespace
+
+void TWriter::WriteInteger(int64_t Value) {
+    PutInteger(FOut, Value);
+}
+
+void TWriter::WriteBoolean(bool Value) {
+    WriteValue(Value ? TValueType::vaTrue : TValueType::vaFalse);
+}
+
+void TWriter::WriteFloat(double Value) {
+    WriteValue(TValueType::vaExtended);
+    uint8_t b[10];
+    DoubleToExtended(Value, b);
+    FOut.insert(FOut.end(), b, b + 10);
+}
+
+void TWriter::WriteString(const std::string& Value) {
+    if (Value.size() > size_t(INT32_MAX)) WriteError("String too long to write");
+    if (IsAscii(Value)) {
+        if (Value.size() <= 255) {
+            WriteValue(TValueType::vaString);
+            FOut.push_back(uint8_t(Value.size()));
+        } else {
+            WriteValue(TValueType::vaLString);
+            Store(FOut, int32_t(Value.size()));
+        }
+        FOut.insert(FOut.end(), Value.begin(), Value.end());
+    } else {
+        PutUtf16String(FOut, Utf8ToUtf16(Value));
+    }
+}
+
+void TWriter::WriteIdent(const std::string& Value) {
+    if (SameText(Value, "False")) return WriteValue(TValueType::vaFalse);
+    if (SameText(Value, "True")) return WriteValue(TValueType::vaTrue);
+    if (SameText(Value, "nil")) return WriteValue(TValueType::vaNil);
+    if (SameText(Value, "Null")) return WriteValue(TValueType::vaNull);
+    if (!IsValidIdent(Value)) WriteError("Invalid identifier " + Quote(Value));
+    WriteValue(TValueType::vaIdent);
+    WriteShortStr(Value);
+}
+
+void TWriter::WriteBinary(std::span<const uint8_t> Bytes) {
+    if (Bytes.size() > size_t(INT32_MAX)) WriteError("Binary data too long to write");
+    WriteValue(TValueType::vaBinary);
+    Store(FOut, int32_t(Bytes.size()));
+    FOut.insert(FOut.end(), Bytes.begin(), Bytes.end());
+}
+
+void TWriter::WriteShortStr(const std::string& S) {
+    if (S.size() > 255) WriteError("Name longer than 255 bytes: " + S.substr(0, 40) + "...");
+    FOut.push_back(uint8_t(S.size()));
+    FOut.insert(FOut.end(), S.begin(), S.end());
+}
+
+void TWriter::WriteRootComponent(TComponent* Root) {
+    FOut.insert(FOut.end(), kSignature, kSignature + 4);
+    WriteComponent(Root, Root, 1);
+}
+
+TStreamObject TWriter::ReferenceFor(const TClassInfo* Info) {
+    auto it = FRefs->Components.find(Info);
+    TComponent* ref = nullptr;
+    if (it != FRefs->Components.end()) {
+        ref = it->second;
+    } else {
+        if (Info->CanCreate()) {
+            try {
+                ref = Info->FCreate(nullptr);
+            } catch (const std::exception&) {
+                ref = nullptr; // no counterpart: compare with the declared defaults only
+            }
+        }
+        FRefs->Components[Info] = ref;
+    }
+    if (!ref) return {};
+    TStreamObject obj = TClassRegistry::Instance().ObjectOf(ref);
+    return obj.Class == Info ? obj : TStreamObject{};
+}
+
+TStreamObject TWriter::ReferenceItemFor(const TCollection* Collection, const TClassInfo* Info) {
+    auto it = FRefs->Items.find(Info);
+    TCollectionItem* ref = nullptr;
+    if (it != FRefs->Items.end()) {
+        ref = it->second;
+    } else {
+        try {
+            FRefs->Scratch.push_back(
+                std::make_unique<TCollection>(nullptr, Collection->ItemClass()));
+            ref = FRefs->Scratch.back()->Add();
+        } catch (const std::exception&) {
+            ref = nullptr;
+        }
+        FRefs->Items[Info] = ref;
+    }
+    if (!ref) return {};
+    TStreamObject obj = TClassRegistry::Instance().ObjectOf(ref);
+    return obj.Class == Info ? obj : TStreamObject{};
+}
+
+void TWriter::WriteComponent(TComponent* Component, TComponent* Root, int Depth) {
+    if (Depth > kMaxStreamNesting)
+        WriteError("Objects nested deeper than " + std::to_string(kMaxStreamNesting) + " levels");
+    const TClassInfo* info = TClassRegistry::Instance().ClassOf(Component);
+    if (!info || info->FType != std::type_index(typeid(*Component)))
+        WriteError("Class " + Component->ClassName() + " is not registered");
+    if (info->Name().size() >= 0xF0) WriteError("Class name too long: " + info->Name());
+    bool wasWriting = Component->ComponentState().Contains(TFlag::csWriting);
+    struct TStateGuard {
+        TComponent* C;
+        bool Was;
+        ~TStateGuard() {
+            if (!Was) C->FComponentState.Exclude(TFlag::csWriting);
+        }
+    } guard{Component, wasWriting};
+    Component->FComponentState.Include(TFlag::csWriting);
+    WriteShortStr(info->Name());
+    WriteShortStr(Component->Name());
+    TStreamObject obj{info->FFromPersistent(Component), info};
+    WriteProperties(obj, ReferenceFor(info), "", Depth);
+    WriteListEnd();
+    Component->GetChildren([&](TComponent* child) { WriteComponent(child, Root, Depth + 1); },
+                           Root);
+    WriteListEnd();
+}
+
+void TWriter::WriteProperties(TStreamObject Obj, TStreamObject Ref, const std::string& Prefix,
+                              int Depth) {
+    if (Depth > kMaxStreamNesting)
+        WriteError("Objects nested deeper than " + std::to_string(kMaxStreamNesting) + " levels");
+    if (Ref.Class != Obj.Class) Ref = {};
+    std::vector<const TClassInfo*> chain;
+    for (const TClassInfo* c = Obj.Class; c; c = c->FParent)
+        chain.push_back(c);
+    for (int level = int(chain.size()) - 1; level >= 0; --level) {
+        void* ptr = Obj.Class->Upcast(Obj.Ptr, level);
+        void* ref = Ref.Ptr ? Ref.Class->Upcast(Ref.Ptr, level) : nullptr;
+        for (const TPropInfo& p : chain[size_t(level)]->FProps) {
+            if (p.Stored && !p.Stored(ptr)) continue;
+            std::string name = Prefix + p.Name;
+            switch (p.Kind) {
+            case TPropKind::pkInteger:
+            case TPropKind::pkBoolean:
+            case TPropKind::pkEnumeration:
+            case TPropKind::pkSet:
+            case TPropKind::pkColor: {
+                int64_t v = p.GetOrd(ptr);
+                if (p.OrdDefault && v == *p.OrdDefault && !(ref && p.GetOrd(ref) != *p.OrdDefault))
+                    break;
+                WriteShortStr(name);
+                if (p.Kind == TPropKind::pkInteger) {
+                    WriteInteger(v);
+                } else if (p.Kind == TPropKind::pkBoolean) {
+                    WriteBoolean(v != 0);
+                } else if (p.Kind == TPropKind::pkEnumeration) {
+                    if (v < 0 || uint64_t(v) >= p.Spellings.size())
+                        WriteError("Property " + name + " has no name for the value " +
+                                   std::to_string(v));
+                    WriteIdent(p.Spellings[size_t(v)]);
+                } else if (p.Kind == TPropKind::pkSet) {
+                    WriteValue(TValueType::vaSet);
+                    for (uint64_t bits = uint64_t(v); bits; bits &= bits - 1) {
+                        size_t i = size_t(std::countr_zero(bits));
+                        if (i >= p.Spellings.size())
+                            WriteError("Property " + name + " has no name for the member " +
+                                       std::to_string(i));
+                        WriteShortStr(p.Spellings[i]);
+                    }
+                    FOut.push_back(0);
+                } else if (auto id = ColorToIdent(gfx::TColor(v))) {
+                    WriteIdent(*id);
+                } else {
+                    WriteInteger(v);
+                }
+                break;
+            }
+            case TPropKind::pkString: {
+                std::string v = p.GetStr(ptr);
+                if (v == p.StrDefault && !(ref && p.GetStr(ref) != p.StrDefault)) break;
+                WriteShortStr(name);
+                WriteString(v);
+                break;
+            }
+            case TPropKind::pkFloat: {
+                double v = p.GetFloat(ptr);
+                if (v == p.FloatDefault && !(ref && !(p.GetFloat(ref) == p.FloatDefault))) break;
+                WriteShortStr(name);
+                WriteFloat(v);
+                break;
+            }
+            case TPropKind::pkObject: {
+                TStreamObject sub = p.GetObject(ptr);
+                if (!sub.Ptr) break;
+                TStreamObject subRef = ref ? p.GetObject(ref) : TStreamObject{};
+                WriteProperties(sub, subRef, name + ".", Depth + 1);
+                break;
+            }
+            case TPropKind::pkCollection: {
+                TCollection* coll = p.GetCollection(ptr);
+                if (!coll) break;
+                WriteShortStr(name);
+                WriteCollection(coll, Depth + 1);
+                break;
+            }
+            }
+        }
+    }
+    std::string savedPath = FPropPath;
+    const TPersistent* savedAncestor = FAncestor;
+    FPropPath = Prefix;
+    if (TPersistent* per = Obj.Class->AsPersistent(Obj.Ptr)) {
+        FAncestor = Ref.Ptr ? Ref.Class->AsPersistent(Ref.Ptr) : nullptr;
+        per->DefineProperties(this);
+    } else {
+        FAncestor = nullptr;
+        int level = 0;
+        for (const TClassInfo* c = Obj.Class; c; c = c->FParent, ++level)
+            if (c->FDefineProperties) {
+                c->FDefineProperties(Obj.Class->Upcast(Obj.Ptr, level),
+                                     Ref.Ptr ? Ref.Class->Upcast(Ref.Ptr, level) : nullptr, *this);
+                break;
+            }
+    }
+    FPropPath = savedPath;
+    FAncestor = savedAncestor;
+}
+
+void TWriter::WriteCollection(TCollection* Collection, int Depth) {
+    if (Depth > kMaxStreamNesting)
+        WriteError("Collections nested deeper than " + std::to_string(kMaxStreamNesting) +
+                   " levels");
+    WriteValue(TValueType::vaCollection);
+    for (int i = 0; i < Collection->Count(); ++i) {
+        TCollectionItem* item = Collection->Items(i);
+        TStreamObject obj = TClassRegistry::Instance().ObjectOf(item);
+        if (!obj.Class) WriteError("Item class " + item->ClassName() + " is not registered");
+        WriteListBegin();
+        WriteProperties(obj, ReferenceItemFor(Collection, obj.Class), "", Depth + 1);
+        WriteListEnd();
+    }
+    WriteListEnd();
+}
+
+void TWriter::DefineProperty(const std::string& Name, std::function<void(TReader&)>,
+                             std::function<void(TWriter&)> WriteData, bool HasData) {
+    if (!HasData || !WriteData) return;
+    WriteShortStr(FPropPath + Name);
+    WriteData(*this);
+}
+
+void TWriter::DefineBinaryProperty(const std::string& Name,
+                                   std::function<void(std::span<const uint8_t>)>,
+                                   std::function<void(std::vector<uint8_t>&)> WriteData,
+                                   bool HasData) {
+    if (!HasData || !WriteData) return;
+    WriteShortStr(FPropPath + Name);
+    std::vector<uint8_t> bytes;
+    WriteData(bytes);
+    WriteBinary(bytes);
+}
+
+// --- Binary form to text --------------------------------------------------------------------
+
+class TBinaryToText {
+public:
+    explicit TBinaryToText(std::span<const uint8_t> data) : R(data) {}
+
+    std::string Run() {
+        const uint8_t* sig = R.Take(4, "the signature");
+        if (std::memcmp(sig, kSignature, 4) != 0)
+            R.Error("Invalid stream format: the signature is not TPF0", 0);
+        ConvertObject(0, 1);
+        return std::move(Out);
+    }
+
+private:
+    void Indent(int n) { Out.append(size_t(n), ' '); }
+
+    void ConvertObject(int indent, int depth) {
+        size_t at = R.FPos;
+        if (depth > kMaxStreamNesting)
+            R.Error("Objects nested deeper than " + std::to_string(kMaxStreamNesting) + " levels",
+                    at);
+        TReader::THeader h = R.ReadHeader();
+        Indent(indent);
+        if (h.Flags.Contains(TFilerFlag::ffInherited))
+            Out += "inherited ";
+        else if (h.Flags.Contains(TFilerFlag::ffInline))
+            Out += "inline ";
+        else
+            Out += "object ";
+        if (!h.Name.empty()) Out += h.Name + ": ";
+        Out += h.ClassName;
+        if (h.Flags.Contains(TFilerFlag::ffChildPos))
+            Out += " [" + std::to_string(h.ChildPos) + "]";
+        Out += kEol;
+        while (!R.EndOfList())
+            ConvertProperty(indent + 2, depth);
+        R.ReadListEnd();
+        while (!R.EndOfList())
+            ConvertObject(indent + 2, depth + 1);
+        R.ReadListEnd();
+        Indent(indent);
+        Out += "end";
+        Out += kEol;
+    }
+
+    void ConvertProperty(int indent, int depth) {
+        size_t at = R.FPos;
+        std::string name = R.ReadShortStr("a property name");
+        if (!IsDottedIdent(name)) R.Error("Invalid property name " + Quote(name), at);
+        Indent(indent);
+        Out += name + " = ";
+        ConvertValue(indent, depth);
+        Out += kEol;
+    }
+
+    void ConvertValue(int indent, int depth) {
+        size_t at = R.FPos;
+        if (depth > kMaxStreamNesting)
+            R.Error("Values nested deeper than " + std::to_string(kMaxStreamNesting) + " levels",
+                    at);
+        TValueType t = R.NextValue();
+        switch (t) {
+        case TValueType::vaList:
+            ++R.FPos;
+            Out += "(";
+            while (!R.EndOfList()) {
+                Out += kEol;
+                Indent(indent + 2);
+                ConvertValue(indent + 2, depth + 1);
+            }
+            ++R.FPos;
+            Out += ")";
+            return;
+        case TValueType::vaInt8:
+        case TValueType::vaInt16:
+        case TValueType::vaInt32:
+        case TValueType::vaInt64:
+            Out += std::to_string(R.ReadInt64());
+            return;
+        case TValueType::vaExtended:
+        case TValueType::vaDouble:
+            Out += FormatFloat(R.ReadFloat());
+            return;
+        case TValueType::vaSingle:
+            ++R.FPos;
+            Out += FormatSingle(Load<float>(R.Take(4, "a float"))) + "s";
+            return;
+        case TValueType::vaCurrency:
+            ++R.FPos;
+            Out += FormatCurrency(Load<int64_t>(R.Take(8, "a float"))) + "c";
+            return;
+        case TValueType::vaDate:
+            ++R.FPos;
+            Out += FormatFloat(Load<double>(R.Take(8, "a float"))) + "d";
+            return;
+        case TValueType::vaString:
+        case TValueType::vaLString:
+        case TValueType::vaWString:
+        case TValueType::vaUTF8String:
+            ConvertString(indent);
+            return;
+        case TValueType::vaIdent:
+        case TValueType::vaFalse:
+        case TValueType::vaTrue:
+        case TValueType::vaNil:
+        case TValueType::vaNull:
+            Out += R.ReadIdent();
+            return;
+        case TValueType::vaBinary: {
+            ++R.FPos;
+            size_t len = R.TakeLength(1, "binary data");
+            const uint8_t* p = R.Take(len, "binary data");
+            static const char hex[] = "0123456789ABCDEF";
+            Out += "{";
+            for (size_t i = 0; i < len; ++i) {
+                if (i % 32 == 0) {
+                    Out += kEol;
+                    Indent(indent + 2);
+                }
+                Out += hex[p[i] >> 4];
+                Out += hex[p[i] & 15];
+            }
+            Out += "}";
+            return;
+        }
+        case TValueType::vaSet: {
+            ++R.FPos;
+            Out += "[";
+            bool first = true;
+            for (;;) {
+                size_t memberAt = R.FPos;
+                std::string m = R.ReadShortStr("a set member");
+                if (m.empty()) break;
+                if (!IsValidIdent(m)) R.Error("Invalid set member " + Quote(m), memberAt);
+                if (!first) Out += ", ";
+                Out += m;
+                first = false;
+            }
+            Out += "]";
+            return;
+        }
+        case TValueType::vaCollection: {
+            ++R.FPos;
+            Out += "<";
+            while (!R.EndOfList()) {
+                Out += kEol;
+                Indent(indent + 2);
+                Out += "item";
+                if (IsIntTag(R.NextValue())) Out += " [" + std::to_string(R.ReadInt64()) + "]";
+                size_t listAt = R.FPos;
+                TValueType l = R.ReadValue();
+                if (l != TValueType::vaList)
+                    R.Error(std::string("Item expected, found ") + ValueTypeName(l), listAt);
+                Out += kEol;
+                while (!R.EndOfList())
+                    ConvertProperty(indent + 4, depth + 1);
+                ++R.FPos;
+                Indent(indent + 2);
+                Out += "end";
+            }
+            ++R.FPos;
+            Out += ">";
+            return;
+        }
+        }
+    }
+
+    // Printable ASCII in quotes, everything else as #nnn (UTF-16 units); strings longer than
+    // 64 units continue on further lines joined by " +".
+    void ConvertString(int indent) {
+        std::u16string u;
+        size_t at = R.FPos;
+        TValueType t = R.ReadValue();
+        if (t == TValueType::vaWString) {
+            size_t len = R.TakeLength(2, "a string");
+            const uint8_t* p = R.Take(len * 2, "a string");
+            u.resize(len);
+            for (size_t i = 0; i < len; ++i)
+                u[i] = char16_t(p[2 * i] | (p[2 * i + 1] << 8));
+        } else if (t == TValueType::vaUTF8String) {
+            size_t len = R.TakeLength(1, "a string");
+            const uint8_t* p = R.Take(len, "a string");
+            u = Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(p), len));
+        } else {
+            size_t len =
+                t == TValueType::vaString ? *R.Take(1, "a string") : R.TakeLength(1, "a string");
+            const uint8_t* p = R.Take(len, "a string");
+            u.assign(p, p + len);
+        }
+        (void)at;
+        if (u.empty()) {
+            Out += "''";
+            return;
+        }
+        const size_t chunk = 64;
+        size_t i = 0;
+        bool firstChunk = true;
+        while (i < u.size()) {
+            size_t end = std::min(u.size(), i + chunk);
+            if (end < u.size() && u[end - 1] >= 0xD800 && u[end - 1] <= 0xDBFF) ++end;
+            if (!firstChunk) {
+                Out += " +";
+                Out += kEol;
+                Indent(indent + 2);
+            }
+            firstChunk = false;
+            bool quoted = false;
+            for (; i < end; ++i) {
+                char16_t c = u[i];
+                if (c >= 32 && c < 127) {
+                    if (!quoted) Out += '\'';
+                    quoted = true;
+                    Out += char(c);
+                    if (c == '\'') Out += '\'';
+                } else {
+                    if (quoted) Out += '\'';
+                    quoted = false;
+                    Out += "#" + std::to_string(unsigned(c));
+                }
+            }
+            if (quoted) Out += '\'';
+        }
+    }
+
+    TReader R;
+    std::string Out;
+};
+
+std::string ObjectBinaryToText(std::span<const uint8_t> Data) {
+    return TBinaryToText(Data).Run();
+}
+
+// --- Text form to binary --------------------------------------------------------------------
+
+namespace {
+
+class TTextToBinary {
+public:
+    explicit TTextToBinary(std::string_view text) : S(text) {
+        // A UTF-8 byte order mark is not part of the text.
+        if (S.size() >= 3 && S.substr(0, 3) == "\xEF\xBB\xBF") P = 3;
+    }
+
+    std::vector<uint8_t> Run() {
+        Out.insert(Out.end(), kSignature, kSignature + 4);
+        ConvertObject(1);
+        return std::move(Out);
+    }
+
+    // The text line of a byte offset of the produced binary form.
+    int LineOf(size_t offset) const {
+        int line = 1;
+        for (auto& [off, l] : Map)
+            if (off <= offset) line = l;
+        return line;
+    }
+
+private:
+    [[noreturn]] void Error(const std::string& reason) const {
+        throw EParserError(reason, "line " + std::to_string(Line));
+    }
+
+    void SkipWs() {
+        while (P < S.size() && static_cast<unsigned char>(S[P]) <= ' ') {
+            if (S[P] == '\n') ++Line;
+            ++P;
+        }
+    }
+    bool AtEnd() const { return P >= S.size(); }
+    char Peek() const { return AtEnd() ? '\0' : S[P]; }
+    static bool IdentStart(char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    }
+    static bool IdentChar(char c) { return IdentStart(c) || (c >= '0' && c <= '9'); }
+
+    std::string Ident(const char* what) {
+        if (!IdentStart(Peek())) Error(std::string(what) + " expected");
+        size_t start = P;
+        while (!AtEnd() && IdentChar(S[P]))
+            ++P;
+        return std::string(S.substr(start, P - start));
+    }
+    std::string PeekIdent() const {
+        size_t q = P;
+        if (q >= S.size() || !IdentStart(S[q])) return "";
+        while (q < S.size() && IdentChar(S[q]))
+            ++q;
+        return std::string(S.substr(P, q - P));
+    }
+    void Expect(char c) {
+        SkipWs();
+        if (Peek() != c) Error(std::string("'") + c + "' expected");
+        ++P;
+    }
+    void Mark() { Map.emplace_back(Out.size(), Line); }
+
+    void PutShortStr(const std::string& s) {
+        if (s.size() > 255) Error("Name longer than 255 characters");
+        Out.push_back(uint8_t(s.size()));
+        Out.insert(Out.end(), s.begin(), s.end());
+    }
+
+    static bool IsObjectKeyword(const std::string& w) {
+        return SameText(w, "object") || SameText(w, "inherited") || SameText(w, "inline");
+    }
+
+    void ConvertObject(int depth) {
+        SkipWs();
+        int headerLine = Line;
+        if (depth > kMaxStreamNesting)
+            Error("Objects nested deeper than " + std::to_string(kMaxStreamNesting) + " levels");
+        std::string kw = PeekIdent();
+        if (!IsObjectKeyword(kw)) Error("'object' expected");
+        P += kw.size();
+        uint8_t flags = SameText(kw, "inherited") ? 1 : SameText(kw, "inline") ? 4 : 0;
+        SkipWs();
+        std::string first = Ident("Object name or class name");
+        std::string name, cls;
+        SkipWs();
+        if (Peek() == ':') {
+            ++P;
+            SkipWs();
+            name = first;
+            cls = Ident("Class name");
+        } else {
+            cls = first;
+        }
+        SkipWs();
+        int64_t childPos = 0;
+        if (Peek() == '[') {
+            ++P;
+            SkipWs();
+            childPos = IntegerLiteral();
+            Expect(']');
+            flags |= 2;
+        }
+        Map.emplace_back(Out.size(), headerLine);
+        if (flags) {
+            Out.push_back(uint8_t(0xF0 | flags));
+            if (flags & 2) PutInteger(Out, childPos);
+        }
+        PutShortStr(cls);
+        PutShortStr(name);
+        for (;;) {
+            SkipWs();
+            std::string w = PeekIdent();
+            if (AtEnd()) Error("'end' expected");
+            if (SameText(w, "end") || IsObjectKeyword(w)) break;
+            ConvertProperty(depth);
+        }
+        Out.push_back(0);
+        for (;;) {
+            SkipWs();
+            std::string w = PeekIdent();
+            if (SameText(w, "end")) break;
+            if (!IsObjectKeyword(w)) Error("'end' expected");
+            ConvertObject(depth + 1);
+        }
+        Out.push_back(0);
+        P += 3;
+    }
+
+    void ConvertProperty(int depth) {
+        SkipWs();
+        Mark();
+        std::string name = Ident("Property name");
+        while (Peek() == '.') {
+            ++P;
+            name += "." + Ident("Property name");
+        }
+        PutShortStr(name);
+        Expect('=');
+        SkipWs();
+        ConvertValue(depth);
+    }
+
+    int64_t IntegerLiteral() {
+        bool neg = false;
+        if (Peek() == '-' || Peek() == '+') neg = S[P++] == '-';
+        uint64_t v = 0;
+        size_t start = P;
+        if (Peek() == '$') {
+            ++P;
+            start = P;
+            while (!AtEnd() && std::isxdigit(static_cast<unsigned char>(S[P]))) {
+                if (P - start >= 16) Error("Number too large");
+                char c = S[P++];
+                v = v * 16 + uint64_t(std::isdigit(static_cast<unsigned char>(c))
+                                          ? c - '0'
+                                          : (c | 0x20) - 'a' + 10);
+            }
+        } else {
+            while (!AtEnd() && std::isdigit(static_cast<unsigned char>(S[P]))) {
+                uint64_t d = uint64_t(S[P++] - '0');
+                if (v > (UINT64_MAX - d) / 10) Error("Number too large");
+                v = v * 10 + d;
+            }
+        }
+        if (P == start) Error("Number expected");
+        if (neg ? v > uint64_t(INT64_MAX) + 1 : v > uint64_t(INT64_MAX)) Error("Number too large");
+        return neg ? int64_t(0 - v) : int64_t(v);
+    }
+
+    void ConvertNumber() {
+        size_t start = P;
+        if (Peek() == '-' || Peek() == '+') ++P;
+        if (Peek() == '$' || !IsFloatAhead()) {
+            P = start;
+            int64_t v = IntegerLiteral();
+            if (IdentChar(Peek())) Error("Invalid number");
+            PutInteger(Out, v);
+            return;
+        }
+        if (IdentStart(Peek())) { // -INF
+            std::string w = Ident("Number");
+            if (!SameText(w, "INF")) Error("Number expected");
+            PutFloat(S[start] == '-' ? -HUGE_VAL : HUGE_VAL);
+            return;
+        }
+        while (!AtEnd() && (std::isdigit(static_cast<unsigned char>(S[P])) || S[P] == '.'))
+            ++P;
+        if (Peek() == 'e' || Peek() == 'E') {
+            ++P;
+            if (Peek() == '-' || Peek() == '+') ++P;
+            while (!AtEnd() && std::isdigit(static_cast<unsigned char>(S[P])))
+                ++P;
+        }
+        std::string lit(S.substr(start, P - start));
+        if (!lit.empty() && lit[0] == '+') lit.erase(0, 1);
+        double v = 0;
+        auto r = std::from_chars(lit.data(), lit.data() + lit.size(), v);
+        if (r.ec != std::errc() || r.ptr != lit.data() + lit.size()) Error("Invalid number " + lit);
+        char suffix = Peek();
+        if (suffix == 's' || suffix == 'S') {
+            ++P;
+            Out.push_back(uint8_t(TValueType::vaSingle));
+            Store(Out, float(v));
+        } else if (suffix == 'c' || suffix == 'C') {
+            ++P;
+            double scaled = std::nearbyint(v * 10000.0);
+            if (!(scaled >= -9.2e18 && scaled <= 9.2e18)) Error("Currency value out of range");
+            Out.push_back(uint8_t(TValueType::vaCurrency));
+            Store(Out, int64_t(scaled));
+        } else if (suffix == 'd' || suffix == 'D') {
+            ++P;
+            Out.push_back(uint8_t(TValueType::vaDate));
+            Store(Out, v);
+        } else {
+            PutFloat(v);
+        }
+        if (IdentChar(Peek())) Error("Invalid number");
+    }
+
+    // After an optional sign: whether the number is a float (has '.', an exponent, or is INF).
+    bool IsFloatAhead() const {
+        size_t q = P;
+        if (q < S.size() && IdentStart(S[q])) return true;
+        while (q < S.size() && std::isdigit(static_cast<unsigned char>(S[q])))
+            ++q;
+        if (q < S.size() && (S[q] == '.' || S[q] == 'e' || S[q] == 'E')) return true;
+        return q < S.size() &&
+               (S[q] == 's' || S[q] == 'c' || S[q] == 'd' || S[q] == 'S' || S[q] == 'C' ||
+                S[q] == 'D') &&
+               !(q + 1 < S.size() && IdentChar(S[q + 1]));
+    }
+
+    void PutFloat(double v) {
+        Out.push_back(uint8_t(TValueType::vaExtended));
+        uint8_t b[10];
+        DoubleToExtended(v, b);
+        Out.insert(Out.end(), b, b + 10);
+    }
+
+    // One string: quoted runs and #nnn characters, joined across lines by '+'.
+    std::u16string StringLiteral() {
+        std::u16string u;
+        for (;;) {
+            if (Peek() == '\'') {
+                ++P;
+                for (;;) {
+                    if (AtEnd() || S[P] == '\n' || S[P] == '\r') Error("Unterminated string");
+                    if (S[P] == '\'') {
+                        if (P + 1 < S.size() && S[P + 1] == '\'') {
+                            u += u'\'';
+                            P += 2;
+                            continue;
+                        }
+                        ++P;
+                        break;
+                    }
+                    uint32_t cp = 0;
+                    if (!DecodeUtf8(S, P, cp)) Error("Invalid UTF-8 in a string");
+                    AppendUnit(u, cp);
+                }
+            } else if (Peek() == '#') {
+                ++P;
+                uint32_t v = 0;
+                size_t start = P;
+                bool hex = Peek() == '$';
+                if (hex) start = ++P;
+                while (!AtEnd() && (hex ? std::isxdigit(static_cast<unsigned char>(S[P]))
+                                        : std::isdigit(static_cast<unsigned char>(S[P])))) {
+                    char c = S[P++];
+                    v = v * (hex ? 16 : 10) + uint32_t(std::isdigit(static_cast<unsigned char>(c))
+                                                           ? c - '0'
+                                                           : (c | 0x20) - 'a' + 10);
+                    if (v > 0x10FFFF) Error("Character code too large");
+                }
+                if (P == start) Error("Character code expected after #");
+                AppendUnit(u, v);
+            } else {
+                break;
+            }
+            size_t save = P;
+            int saveLine = Line;
+            SkipWs();
+            if (Peek() == '+') {
+                ++P;
+                SkipWs();
+                if (Peek() != '\'' && Peek() != '#') Error("String expected after '+'");
+            } else if (Peek() != '\'' && Peek() != '#') {
+                P = save;
+                Line = saveLine;
+                break;
+            } else if (P != save) {
+                // Strings separated only by blanks do not join.
+                P = save;
+                Line = saveLine;
+                break;
+            }
+        }
+        return u;
+    }
+
+    static void AppendUnit(std::u16string& u, uint32_t cp) {
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            u += char16_t(0xD800 | (cp >> 10));
+            u += char16_t(0xDC00 | (cp & 0x3FF));
+        } else {
+            u += char16_t(cp);
+        }
+    }
+
+    void ConvertValue(int depth) {
+        if (depth > kMaxStreamNesting)
+            Error("Values nested deeper than " + std::to_string(kMaxStreamNesting) + " levels");
+        char c = Peek();
+        if (c == '(') {
+            ++P;
+            Out.push_back(uint8_t(TValueType::vaList));
+            for (;;) {
+                SkipWs();
+                if (AtEnd()) Error("')' expected");
+                if (Peek() == ')') {
+                    ++P;
+                    break;
+                }
+                ConvertValue(depth + 1);
+            }
+            Out.push_back(0);
+        } else if (c == '[') {
+            ++P;
+            Out.push_back(uint8_t(TValueType::vaSet));
+            SkipWs();
+            if (Peek() == ']') {
+                ++P;
+            } else {
+                for (;;) {
+                    SkipWs();
+                    PutShortStr(Ident("Set member"));
+                    SkipWs();
+                    if (Peek() == ',') {
+                        ++P;
+                        continue;
+                    }
+                    Expect(']');
+                    break;
+                }
+            }
+            Out.push_back(0);
+        } else if (c == '<') {
+            ++P;
+            Out.push_back(uint8_t(TValueType::vaCollection));
+            for (;;) {
+                SkipWs();
+                if (Peek() == '>') {
+                    ++P;
+                    break;
+                }
+                std::string w = PeekIdent();
+                if (!SameText(w, "item")) Error("'item' expected");
+                P += w.size();
+                SkipWs();
+                if (Peek() == '[') {
+                    ++P;
+                    SkipWs();
+                    int64_t order = IntegerLiteral();
+                    Expect(']');
+                    PutInteger(Out, order);
+                }
+                Out.push_back(uint8_t(TValueType::vaList));
+                for (;;) {
+                    SkipWs();
+                    if (AtEnd()) Error("'end' expected");
+                    if (SameText(PeekIdent(), "end")) {
+                        P += 3;
+                        break;
+                    }
+                    ConvertProperty(depth + 1);
+                }
+                Out.push_back(0);
+            }
+            Out.push_back(0);
+        } else if (c == '{') {
+            ++P;
+            std::vector<uint8_t> bytes;
+            int nibbles = 0;
+            uint8_t cur = 0;
+            for (;;) {
+                SkipWs();
+                if (AtEnd()) Error("'}' expected");
+                char h = S[P];
+                if (h == '}') {
+                    ++P;
+                    break;
+                }
+                if (!std::isxdigit(static_cast<unsigned char>(h))) Error("Invalid binary data");
+                ++P;
+                cur = uint8_t(cur * 16 + (std::isdigit(static_cast<unsigned char>(h))
+                                              ? h - '0'
+                                              : (h | 0x20) - 'a' + 10));
+                if (++nibbles == 2) {
+                    bytes.push_back(cur);
+                    nibbles = 0;
+                    cur = 0;
+                }
+            }
+            if (nibbles) Error("Binary data with an odd number of hex digits");
+            Out.push_back(uint8_t(TValueType::vaBinary));
+            Store(Out, int32_t(bytes.size()));
+            Out.insert(Out.end(), bytes.begin(), bytes.end());
+        } else if (c == '\'' || c == '#') {
+            PutUtf16String(Out, StringLiteral());
+        } else if (c == '-' || c == '+' || c == '$' ||
+                   std::isdigit(static_cast<unsigned char>(c))) {
+            ConvertNumber();
+        } else if (IdentStart(c)) {
+            std::string w = Ident("Value");
+            if (SameText(w, "False"))
+                Out.push_back(uint8_t(TValueType::vaFalse));
+            else if (SameText(w, "True"))
+                Out.push_back(uint8_t(TValueType::vaTrue));
+            else if (SameText(w, "nil"))
+                Out.push_back(uint8_t(TValueType::vaNil));
+            else if (SameText(w, "Null"))
+                Out.push_back(uint8_t(TValueType::vaNull));
+            else if (SameText(w, "NAN"))
+                PutFloat(std::nan(""));
+            else if (SameText(w, "INF"))
+                PutFloat(HUGE_VAL);
+            else {
+                Out.push_back(uint8_t(TValueType::vaIdent));
+                PutShortStr(w);
+            }
+        } else if (AtEnd()) {
+            Error("Value expected at the end of the text");
+        } else {
+            Error(std::string("Invalid character ") + Quote(std::string(1, c)));
+        }
+    }
+
+    std::string_view S;
+    size_t P = 0;
+    int Line = 1;
+    std::vector<uint8_t> Out;
+    std::vector<std::pair<size_t, int>> Map;
+};
+
+} // namespace
+
+std::vector<uint8_t> ObjectTextToBinary(std::string_view Text) {
+    return TTextToBinary(Text).Run();
+}
+
+// --- Convenience ----------------------------------------------------------------------------
+
+std::vector<uint8_t> WriteComponentToBinary(TComponent* Root) {
+    TWriter writer;
+    writer.WriteRootComponent(Root);
+    return writer.Data();
+}
+
+std::string WriteComponentToText(TComponent* Root) {
+    return ObjectBinaryToText(WriteComponentToBinary(Root));
+}
+
+TComponent* ReadComponentFromBinary(std::span<const uint8_t> Data, TComponent* Root,
+                                    TComponent* Owner,
+                                    const std::set<std::string>& AllowedClasses) {
+    TReader reader(Data);
+    reader.SetAllowedClasses(AllowedClasses);
+    return reader.ReadRootComponent(Root, Owner);
+}
+
+TComponent* ReadComponentFromText(std::string_view Text, TComponent* Root, TComponent* Owner,
+                                  const std::set<std::string>& AllowedClasses) {
+    TTextToBinary conv(Text);
+    std::vector<uint8_t> binary = conv.Run();
+    try {
+        return ReadComponentFromBinary(binary, Root, Owner, AllowedClasses);
+    } catch (const EReadError& e) {
+        // Name the text line rather than an offset into the intermediate binary form.
+        if (e.Offset() == EFilerError::npos) throw;
+        std::string where = "line " + std::to_string(conv.LineOf(e.Offset()));
+        if (dynamic_cast<const EClassNotFound*>(&e)) throw EClassNotFound(e.Reason(), where);
+        throw EReadError(e.Reason(), where);
+    }
+}
+
+void WriteComponentFile(const std::filesystem::path& FileName, TComponent* Root,
+                        TStreamFormat Format) {
+    std::vector<uint8_t> binary = WriteComponentToBinary(Root);
+    std::ofstream f(FileName, std::ios::binary | std::ios::trunc);
+    if (!f) throw EWriteError("Cannot create file " + FileName.string(), "");
+    if (Format == TStreamFormat::sfText) {
+        std::string text = ObjectBinaryToText(binary);
+        f.write(text.data(), std::streamsize(text.size()));
+    } else {
+        f.write(reinterpret_cast<const char*>(binary.data()), std::streamsize(binary.size()));
+    }
+    if (!f.flush()) throw EWriteError("Cannot write file " + FileName.string(), "");
+}
+
+TComponent* ReadComponentFile(const std::filesystem::path& FileName, TComponent* Root,
+                              TComponent* Owner, const std::set<std::string>& AllowedClasses) {
+    std::error_code ec;
+    uintmax_t size = std::filesystem::file_size(FileName, ec);
+    if (ec) throw EReadError("Cannot open file " + FileName.string() + ": " + ec.message(), "");
+    if (size > kMaxStreamFileSize)
+        throw EReadError(
+            "File " + FileName.string() + " is too large (" + std::to_string(size) + " bytes)", "");
+    std::ifstream f(FileName, std::ios::binary);
+    if (!f) throw EReadError("Cannot open file " + FileName.string(), "");
+    std::string data(size_t(size), '\0');
+    f.read(data.data(), std::streamsize(size));
+    data.resize(size_t(f.gcount()));
+    if (data.size() >= 4 && data.compare(0, 4, kSignature) == 0)
+        return ReadComponentFromBinary(
+            std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()), Root, Owner,
+            AllowedClasses);
+    return ReadComponentFromText(data, Root, Owner, AllowedClasses);
+}
+
+} // namespace vcl
