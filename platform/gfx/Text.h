@@ -93,6 +93,21 @@ void TextOut(const TTextTarget& target, int x, int y, const TResolvedFont& font,
 // DT_WORDBREAK the lines are wrapped at the rectangle's width first). Returns the height of the
 // text; with DT_SINGLELINE and DT_VCENTER or DT_BOTTOM, the offset from rect.Top to the bottom
 // of the text.
+//  - Lines end at CR LF, LF or CR (a break at the very end adds no line; "" has no lines) unless
+//    DT_SINGLELINE, where they are blanks. Every line is tmHeight high and aligned on its own.
+//  - DT_VCENTER and DT_BOTTOM act only with DT_SINGLELINE; centring divides truncating.
+//  - DT_WORDBREAK wraps at spaces and between ideographs; trailing blanks of a wrapped line do
+//    not count. A word wider than the rectangle overflows, unless DT_EDITCONTROL breaks it
+//    between characters. DT_EDITCONTROL also shows no partly visible last line (the first line
+//    always shows).
+//  - DT_END_ELLIPSIS and DT_WORD_ELLIPSIS cut a line too wide for the rectangle and end it with
+//    "..."; in wrapped text the end ellipsis acts on the last line only, the word ellipsis on
+//    every line. With DT_EDITCONTROL the last shown line ends in "..." when lines are hidden.
+//    DT_PATH_ELLIPSIS takes characters out before the last "\" or "/" (out of the middle without
+//    one). Ellipses also apply with DT_CALCRECT, so measuring matches drawing.
+//  - Without DT_NOPREFIX, "&" underlines the next character and is not shown, "&&" shows "&".
+//  - DT_EXPANDTABS puts tab stops every 8 tmAveCharWidth; otherwise a tab is a blank.
+//  - Drawing is clipped to `rect` unless DT_NOCLIP, and always to the target.
 int DrawText(const TTextTarget& target, const TResolvedFont& font, std::string_view text,
              TRect& rect, unsigned flags, const TTextPaint& paint = {});
 
