@@ -197,6 +197,7 @@ TTextMetric MeasureFont(PangoContext* ctx, const PangoFontDescription* pd, doubl
     TTextMetric tm;
     PangoFont* font = pango_context_load_font(ctx, pd);
     if (!font) {
+        // No font installed at all: plausible proportions, so that layout still works.
         tm.tmAscent = int(std::ceil(em * 0.9));
         tm.tmDescent = int(std::ceil(em * 0.25));
         tm.tmHeight = tm.tmAscent + tm.tmDescent;
@@ -268,6 +269,7 @@ std::string ResolveFontFamily(std::string_view name) {
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     std::string family = MatchFamily(key);
+    if (cache.size() >= kMaxCachedFonts) cache.clear();
     cache.emplace(key, family);
     return family;
 }
