@@ -238,6 +238,7 @@ void RunMoveSizeLoop(HWND hwnd, WPARAM cmd, POINT) {
     bool bottom =
         edge == int(WMSZ_BOTTOM) || edge == int(WMSZ_BOTTOMLEFT) || edge == int(WMSZ_BOTTOMRIGHT);
     bool restore = false;
+    POINT last = start;
     ModalLoop(hwnd, [&](const TInputEvent& e) {
         using K = TInputEvent::TKind;
         if (e.Kind == K::ButtonUp && e.Button == 0) return false; // eaten
@@ -246,7 +247,8 @@ void RunMoveSizeLoop(HWND hwnd, WPARAM cmd, POINT) {
             return false;
         }
         if (e.Kind == K::KeyDown && e.Key == VK_RETURN) return false;
-        if (e.Kind != K::MouseMove) return true;
+        if (e.Kind != K::MouseMove || e.Pos == last) return true;
+        last = e.Pos;
         int dx = e.Pos.X - start.X, dy = e.Pos.Y - start.Y;
         RECT r = orig;
         if (!sizing) {

@@ -60,13 +60,24 @@ void ActivateWindow(HWND hwnd, WORD how) {
     if (hwnd && !Win(hwnd)) return;
     HWND old = s.Active && Win(s.Active) ? s.Active : nullptr;
     s.Active = hwnd;
-    if (hwnd && GetWindow(hwnd, GW_HWNDPREV)) {
-        // An activated window comes to the top of its band first.
+    if (hwnd) {
+        // An activated window comes to the top of its band, unless only windows it owns lie
+        // above it there.
         TWindow* w = Win(hwnd);
-        HWND prev = GetWindow(hwnd, GW_HWNDPREV);
-        TWindow* p = Win(prev);
-        bool sameBand = p && ((p->ExStyle ^ w->ExStyle) & WS_EX_TOPMOST) == 0;
-        if (sameBand && p->Owner != hwnd)
+        bool raise = false;
+        for (HWND h = GetWindow(hwnd, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) {
+            TWindow* p = Win(h);
+            if (!p || ((p->ExStyle ^ w->ExStyle) & WS_EX_TOPMOST)) break;
+            if (GetAncestor(h, GA_ROOTOWNER) != GetAncestor(hwnd, GA_ROOTOWNER) || !p->Owner)
+                raise = true;
+            else {
+                HWND o = p->Owner;
+                while (o && o != hwnd)
+                    o = Win(o) ? Win(o)->Owner : nullptr;
+                if (!o) raise = true;
+            }
+        }
+        if (raise)
             SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     if (old) {

@@ -59,7 +59,7 @@ TEST_F(MoveSizeLoop, CaptionPressMovesByTheMouseOffset) {
     EXPECT_EQ(WinRect(h), gfx::Rect(140, 130, 440, 330));
     EXPECT_EQ(Names(h, kLoop),
               (Strings{"WM_NCLBUTTONDOWN", "WM_SYSCOMMAND", "WM_ENTERSIZEMOVE", "WM_MOVING",
-                       "WM_MOVING", "WM_MOVING", "WM_CAPTURECHANGED", "WM_EXITSIZEMOVE"}));
+                       "WM_MOVING", "WM_CAPTURECHANGED", "WM_EXITSIZEMOVE"}));
     for (const TLogEntry& e : gLog) {
         if (e.Msg == WM_SYSCOMMAND) {
             EXPECT_EQ(e.WParam, 0xF012u);
@@ -76,9 +76,8 @@ TEST_F(MoveSizeLoop, BottomRightZoneResizes) {
     wt::Release(425, 315);
     wt::ProcessMessages();
     EXPECT_EQ(WinRect(h), gfx::Rect(100, 100, 430, 320));
-    EXPECT_EQ(Names(h, kLoop),
-              (Strings{"WM_NCLBUTTONDOWN", "WM_SYSCOMMAND", "WM_ENTERSIZEMOVE", "WM_SIZING",
-                       "WM_SIZING", "WM_CAPTURECHANGED", "WM_EXITSIZEMOVE"}));
+    EXPECT_EQ(Names(h, kLoop), (Strings{"WM_NCLBUTTONDOWN", "WM_SYSCOMMAND", "WM_ENTERSIZEMOVE",
+                                        "WM_SIZING", "WM_CAPTURECHANGED", "WM_EXITSIZEMOVE"}));
     for (const TLogEntry& e : gLog) {
         if (e.Msg == WM_SYSCOMMAND) {
             EXPECT_EQ(e.WParam, 0xF008u);
@@ -425,4 +424,65 @@ TEST_F(Mouse, SetCursorPosMovesThePointerAsInput) {
     wt::Click(20, 30);
     wt::ProcessMessages();
     EXPECT_TRUE(Names(child, {"WM_LBUTTONDOWN", "WM_MOUSEMOVE"}).empty());
+}
+
+TEST_F(Mouse, TransparentHitPassesToTheWindowBelow) {
+    HWND parent = MakeWindow(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
+    HWND child = MakeWindow(10, 10, 50, 50, WS_CHILD | WS_VISIBLE, 0, kLog, parent);
+    gHandler = [child](HWND w, UINT m, WPARAM, LPARAM, LRESULT& r) {
+        if (w != child || m != WM_NCHITTEST) return false;
+        r = HTTRANSPARENT;
+        return true;
+    };
+    EXPECT_EQ(WindowFromPoint({20, 20}), parent);
+    gLog.clear();
+    wt::Click(20, 20);
+    wt::ProcessMessages();
+    EXPECT_EQ(Names(parent, {"WM_LBUTTONDOWN"}).size(), 1u);
+    EXPECT_TRUE(Names(child, {"WM_LBUTTONDOWN"}).empty());
+}
+
+TEST_F(MoveSizeLoop, NonActivatingHelperWindowDragsItsForm) {
+    // A helper window beside a form, as a layered border is: every point non-client
+    // (HTOBJECT), never activated, and a press drags the form through $F011.
+    HWND form = MakeWindow(100, 100, 200, 150, WS_POPUP | WS_VISIBLE);
+    HWND helper = MakeWindow(90, 100, 10, 150, WS_POPUP, WS_EX_LAYERED | WS_EX_NOACTIVATE);
+    gfx::TBitmap32 side(10, 150);
+    side.Clear(0xFF808080);
+    HDC mem = CreateBitmapDC(&side);
+    POINT size{10, 150}, src{0, 0};
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    UpdateLayeredWindow(helper, nullptr, nullptr, &size, mem, &src, gfx::clNone, &bf, ULW_ALPHA);
+    DeleteDC(mem);
+    ShowWindow(helper, SW_SHOWNA);
+    gHandler = [helper, form](HWND w, UINT m, WPARAM, LPARAM, LRESULT& r) {
+        if (w != helper) return false;
+        if (m == WM_NCHITTEST) {
+            r = HTOBJECT;
+            return true;
+        }
+        if (m == WM_MOUSEACTIVATE) {
+            r = MA_NOACTIVATE;
+            return true;
+        }
+        if (m == WM_NCLBUTTONDOWN) {
+            ReleaseCapture();
+            SendMessage(form, WM_SYSCOMMAND, 0xF011, 0);
+            r = 0;
+            return true;
+        }
+        return false;
+    };
+    wt::ProcessMessages();
+    gLog.clear();
+    wt::Press(95, 150);
+    wt::MoveMouse(145, 170);
+    wt::Release(145, 170);
+    wt::ProcessMessages();
+    EXPECT_EQ(WinRect(form), gfx::Rect(150, 120, 350, 270));
+    EXPECT_EQ(GetActiveWindow(), form);
+    EXPECT_EQ(Names(helper, {"WM_NCLBUTTONDOWN", "WM_LBUTTONDOWN", "WM_NCLBUTTONUP"}),
+              Strings{"WM_NCLBUTTONDOWN"});
+    EXPECT_EQ(Names(form, {"WM_ENTERSIZEMOVE", "WM_MOVING", "WM_EXITSIZEMOVE"}),
+              (Strings{"WM_ENTERSIZEMOVE", "WM_MOVING", "WM_EXITSIZEMOVE"}));
 }

@@ -432,3 +432,27 @@ TEST_F(Desktop, SettingsAndClipboard) {
     CloseClipboard();
     EXPECT_EQ(text, "Grüße");
 }
+
+TEST_F(Painting, RedrawWindowFlags) {
+    HWND p = MakeWindow(0, 0, 100, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND c = MakeWindow(10, 10, 20, 20, WS_CHILD | WS_VISIBLE, 0, kLog, p);
+    wt::ProcessMessages();
+    gLog.clear();
+    RedrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+    // Painted at once, frame and background included; the child waits for the queue.
+    EXPECT_EQ(Names(p, {"WM_PAINT", "WM_NCPAINT", "WM_ERASEBKGND"}),
+              (Strings{"WM_PAINT", "WM_NCPAINT", "WM_ERASEBKGND"}));
+    EXPECT_TRUE(Names(c, {"WM_PAINT"}).empty());
+    wt::ProcessMessages();
+    EXPECT_EQ(Names(c, {"WM_PAINT"}).size(), 1u);
+    // With RDW_ALLCHILDREN the children are painted at once too; validation stops painting.
+    gLog.clear();
+    RedrawWindow(p, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(Names(c, {"WM_PAINT"}).size(), 1u);
+    InvalidateRect(p, nullptr, true);
+    ValidateRect(p, nullptr);
+    gLog.clear();
+    wt::ProcessMessages();
+    EXPECT_TRUE(Names(p, {"WM_PAINT"}).empty());
+    EXPECT_EQ(Names(c, {"WM_PAINT"}).size(), 1u); // the child's own invalidation stays
+}
