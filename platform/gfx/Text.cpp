@@ -115,18 +115,20 @@ TRunRef MakeRun(const TResolvedFont& font, const std::string& text, bool expandT
     run->Layout = layout;
     pango_layout_set_font_description(layout, impl.Pango);
 
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (impl.Desc.Underline)
-        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (impl.Desc.StrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    for (const TUnderline& u : underlines) {
-        PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-        a->start_index = unsigned(u.Begin);
-        a->end_index = unsigned(u.End);
-        pango_attr_list_insert(attrs, a);
+    if (impl.Desc.Underline || impl.Desc.StrikeOut || !underlines.empty()) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        if (impl.Desc.Underline)
+            pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (impl.Desc.StrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+        for (const TUnderline& u : underlines) {
+            PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+            a->start_index = unsigned(u.Begin);
+            a->end_index = unsigned(u.End);
+            pango_attr_list_insert(attrs, a);
+        }
+        pango_layout_set_attributes(layout, attrs);
+        pango_attr_list_unref(attrs);
     }
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
 
     if (expandTabs) {
         // Tab stops every eight average character widths; one stop per tab is always enough.

@@ -396,6 +396,16 @@ TEST_F(TextTest, WordBreakWrapsByWholeLinesAtTheRectangleWidth) {
             "every");
     EXPECT_TRUE(SamePixels(drawn, expected));
 
+    // Text measured unwrapped fits its own width when wrapped (a button measures its caption,
+    // then draws it word-broken into that rectangle).
+    for (std::string caption : {"OK", "Save as...", "Two words\nand a second line", "确定 取消"}) {
+        TRect measured{};
+        const int height = CalcTextRect(*Font, caption, measured, 0);
+        TRect wrapped{0, 0, measured.Right, 0};
+        EXPECT_EQ(CalcTextRect(*Font, caption, wrapped, DT_WORDBREAK), height) << caption;
+        EXPECT_EQ(wrapped, measured) << caption;
+    }
+
     // Chinese text breaks between ideographs.
     TFontRef cjk = ResolveFont(Desc("Microsoft YaHei", -12));
     TRect c{0, 0, TextWidth(*cjk, "剪切复制") + 1, 0};
