@@ -10,6 +10,12 @@
 
 #include <cstdio>
 
+// The smoke run of the test suite runs under LeakSanitizer: fontconfig keeps parts of its
+// configuration for the life of the process (the suppressions of tests/lsan.supp).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 constexpr unsigned kCaptionFlags = gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE;
