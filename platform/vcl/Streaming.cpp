@@ -1743,10 +1743,8 @@ private:
             Store(Out, float(v));
         } else if (suffix == 'c' || suffix == 'C') {
             ++P;
-            double scaled = std::nearbyint(v * 10000.0);
-            if (!(scaled >= -9.2e18 && scaled <= 9.2e18)) Error("Currency value out of range");
             Out.push_back(uint8_t(TValueType::vaCurrency));
-            Store(Out, int64_t(scaled));
+            Store(Out, CurrencyLiteral(lit, v));
         } else if (suffix == 'd' || suffix == 'D') {
             ++P;
             Out.push_back(uint8_t(TValueType::vaDate));
@@ -1755,6 +1753,36 @@ private:
             PutFloat(v);
         }
         if (IdentChar(Peek())) Error("Invalid number");
+    }
+
+    // Currency is an integer count of 1/10000: taken from the digits exactly, not through a
+    // double, so that every value written reads back.
+    int64_t CurrencyLiteral(const std::string& lit, double approx) {
+        if (lit.find_first_of("eE") != std::string::npos) {
+            double scaled = std::nearbyint(approx * 10000.0);
+            if (!(scaled >= -9.2e18 && scaled <= 9.2e18)) Error("Currency value out of range");
+            return int64_t(scaled);
+        }
+        size_t i = 0;
+        bool neg = !lit.empty() && lit[0] == '-';
+        if (neg) ++i;
+        __int128 v = 0;
+        int fracDigits = -1;
+        for (; i < lit.size(); ++i) {
+            if (lit[i] == '.') {
+                fracDigits = 0;
+                continue;
+            }
+            if (fracDigits >= 4) continue; // finer than the unit: dropped
+            v = v * 10 + (lit[i] - '0');
+            if (fracDigits >= 0) ++fracDigits;
+            if (v > (__int128(1) << 64)) Error("Currency value out of range");
+        }
+        for (int k = std::max(fracDigits, 0); k < 4; ++k)
+            v *= 10;
+        if (neg) v = -v;
+        if (v < INT64_MIN || v > INT64_MAX) Error("Currency value out of range");
+        return int64_t(v);
     }
 
     // After an optional sign: whether the number is a float (has '.', an exponent, or is INF).
@@ -1862,6 +1890,8 @@ private:
                     ++P;
                     break;
                 }
+                // A Null value would read as the end of the list.
+                if (SameText(PeekIdent(), "Null")) Error("Null cannot be an element of a list");
                 ConvertValue(depth + 1);
             }
             Out.push_back(0);

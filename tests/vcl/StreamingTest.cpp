@@ -551,6 +551,40 @@ TEST_F(StreamingTest, EveryTruncatedTextIsRefusedCleanly) {
         EXPECT_THROW(delete ReadComponentFromText(text.substr(0, n), nullptr), EReadError) << n;
 }
 
+TEST_F(StreamingTest, ConversionKeepsEveryValueType) {
+    // Values the writer of components does not produce, as other writers may.
+    Bin b;
+    b.sig().ss("TThing").ss("");
+    b.ss("Big").raw({0x13}).i32(0).i32(0x40000000);
+    b.ss("Single").raw({0x0F, 0x00, 0x00, 0x20, 0x40});
+    b.ss("MaxCurrency").raw({0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+    b.ss("MinCurrency").raw({0x10, 0, 0, 0, 0, 0, 0, 0, 0x80});
+    b.ss("Currency").raw({0x10, 0x39, 0x30, 0, 0, 0, 0, 0, 0});
+    b.ss("Date").raw({0x11, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F});
+    b.ss("Nothing").raw({0x0D});
+    b.ss("Empty").raw({0x00});
+    b.ss("Lists").raw({0x01, 0x01, 0x02, 0x07, 0x00, 0x08, 0x00});
+    b.ss("Wide").raw({0x12}).i32(2).raw({0x3D, 0xD8, 0x00, 0xDE});
+    b.raw({0, 0});
+    std::string text = ObjectBinaryToText(b.b);
+    EXPECT_EQ(text, "object TThing\r\n"
+                    "  Big = 4611686018427387904\r\n"
+                    "  Single = 2.5s\r\n"
+                    "  MaxCurrency = 922337203685477.5807c\r\n"
+                    "  MinCurrency = -922337203685477.5808c\r\n"
+                    "  Currency = 1.2345c\r\n"
+                    "  Date = 1.5d\r\n"
+                    "  Nothing = nil\r\n"
+                    "  Empty = Null\r\n"
+                    "  Lists = (\r\n"
+                    "    (\r\n"
+                    "      7)\r\n"
+                    "    False)\r\n"
+                    "  Wide = #55357#56832\r\n"
+                    "end\r\n");
+    EXPECT_EQ(ObjectTextToBinary(text), b.b);
+}
+
 TEST_F(StreamingTest, TextHeadersAndItemOrderAreRecognised) {
     std::string text = "inherited Form1: THost [2]\r\n"
                        "  inherited A: TWidget\r\n"
