@@ -279,12 +279,20 @@ public:
     TClassInfo& Info() { return *FInfo; }
 
 private:
+    // Registering a property again replaces it, so that registration may run twice. The
+    // replaced property moves to the end, where Default and Stored apply.
     TPropInfo& NewProp(std::string Name, TPropKind Kind) {
+        auto& props = FInfo->FProps;
+        for (auto it = props.begin(); it != props.end(); ++it)
+            if (SameText(it->Name, Name)) {
+                props.erase(it);
+                break;
+            }
         TPropInfo p;
         p.Name = std::move(Name);
         p.Kind = Kind;
-        FInfo->FProps.push_back(std::move(p));
-        return FInfo->FProps.back();
+        props.push_back(std::move(p));
+        return props.back();
     }
     template <class G, class S, class ToOrd, class FromOrd>
     TClassBuilder& AddOrd(std::string Name, TPropKind Kind, G Get, S Set, ToOrd to, FromOrd from) {
@@ -300,7 +308,8 @@ private:
 
 // Registers class T under Name with its registered base Parent (void for a root class). A
 // component class constructible from an owner gets a factory, so that readers can create it.
-// Registering the same class again adds to its entry.
+// Registering the same class again adds to its entry; a property registered again replaces
+// the earlier one.
 template <class T, class Parent = void> TClassBuilder<T> RegisterClass(const std::string& Name) {
     const std::type_info* parent = nullptr;
     if constexpr (!std::is_void_v<Parent>) {

@@ -298,6 +298,48 @@ TEST_F(StreamingTest, WhichPropertiesAreWritten) {
     }
 }
 
+namespace {
+class TUnregistered : public TWidget {
+public:
+    using TWidget::TWidget;
+};
+class TSpecialItem : public TSampleItem {
+public:
+    using TSampleItem::TSampleItem;
+};
+class TNeverRegisteredBase : public TComponent {
+public:
+    using TComponent::TComponent;
+};
+class TOrphan : public TNeverRegisteredBase {
+public:
+    using TNeverRegisteredBase::TNeverRegisteredBase;
+};
+} // namespace
+
+TEST_F(StreamingTest, RegistryRules) {
+    // Registering again adds nothing twice.
+    size_t before = TClassRegistry::Instance().FindClass("TWidget")->Properties().size();
+    RegisterClass<TWidget, TComponent>("TWidget")
+        .Integer("Width", &TWidget::Width, &TWidget::SetWidth)
+        .Default(80);
+    EXPECT_EQ(TClassRegistry::Instance().FindClass("twidget")->Properties().size(), before);
+    EXPECT_THROW((RegisterClass<TUnregistered, TWidget>("THost")), std::logic_error);
+    EXPECT_THROW((RegisterClass<TOrphan, TNeverRegisteredBase>("TOrphan")), std::logic_error);
+
+    // A component must be registered as itself to be written: it could not be read back.
+    TUnregistered u(nullptr);
+    EXPECT_EQ(ErrorOf([&] { WriteComponentToBinary(&u); }),
+              "Class TUnregistered is not registered");
+    // Items and sub-objects stream with the properties of their nearest registered class.
+    TWidget w(nullptr);
+    auto* item = new TSpecialItem(w.Samples());
+    item->SetCaption("special");
+    TWidget copy(nullptr);
+    ReadComponentFromBinary(WriteComponentToBinary(&w), &copy);
+    EXPECT_EQ(static_cast<TSampleItem*>(copy.Samples()->Items(0))->Caption(), "special");
+}
+
 TEST_F(StreamingTest, LoadedRunsOnceTheWholeTreeIsRead) {
     Bytes data = WriteComponentToBinary(MakeTree().get());
     std::unique_ptr<TComponent> copy(ReadComponentFromBinary(data, nullptr));
@@ -635,4 +677,11 @@ TEST_F(StreamingTest, FilesInBothForms) {
         EXPECT_EQ(WriteComponentToBinary(copy.get()), WriteComponentToBinary(tree.get()));
     }
     EXPECT_THROW(ReadComponentFile(dir / "missing.txt", nullptr), EReadError);
+    // A file larger than any stream is refused before anything is read or allocated.
+    auto huge = dir / "huge.bin";
+    std::ofstream(huge).put('T');
+    std::filesystem::resize_file(huge, kMaxStreamFileSize + 1);
+    EXPECT_EQ(ErrorOf([&] { ReadComponentFile(huge, nullptr); }),
+              "File " + huge.string() + " is too large (" + std::to_string(kMaxStreamFileSize + 1) +
+                  " bytes)");
 }
