@@ -771,7 +771,26 @@ TCollection::~TCollection() {
 }
 
 TCollectionItem* TCollection::Add() {
-    return FItemClass.Create(this);
+    // The item inserts itself from its base constructor; Added waits until it is complete.
+    TCollectionItem* saved = FCreating;
+    FCreating = nullptr;
+    FDeferAdded = true;
+    TCollectionItem* item = nullptr;
+    try {
+        item = FItemClass.Create(this);
+    } catch (...) {
+        FDeferAdded = false;
+        FCreating = saved;
+        throw;
+    }
+    bool deferred = FCreating == item;
+    FDeferAdded = false;
+    FCreating = saved;
+    if (deferred) {
+        Added(item);
+        Changed();
+    }
+    return item;
 }
 
 TCollectionItem* TCollection::Insert(int Index) {
@@ -863,6 +882,11 @@ void TCollection::InsertItem(TCollectionItem* Item, bool Check) {
     FItems.push_back(Item);
     Item->FCollection = this;
     Item->FID = FNextID++;
+    if (FDeferAdded) {
+        FDeferAdded = false;
+        FCreating = Item;
+        return;
+    }
     Added(Item);
     Changed();
 }

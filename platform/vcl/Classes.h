@@ -494,7 +494,9 @@ public:
     void Assign(const TPersistent* Source) override;
 
 protected:
-    // An item was added (already in the list).
+    // An item was added (already in the list). Items made by Add and Insert are complete by
+    // then; an item constructed directly with the collection is announced from its base
+    // constructor, before its own constructor has run.
     virtual void Added(TCollectionItem* /*Item*/) {}
     // An item is about to be deleted by Delete.
     virtual void Deleting(TCollectionItem* /*Item*/) {}
@@ -514,6 +516,8 @@ private:
     int FUpdateCount = 0;
     int FNextID = 0;
     bool FDestroying = false;
+    bool FDeferAdded = false;
+    TCollectionItem* FCreating = nullptr;
 };
 
 template <class T> TCollectionItemClass TCollectionItemClass::Of() {

@@ -883,16 +883,15 @@ void TReader::ReadProperty(TStreamObject Obj, const std::string& Path, int Depth
     FPropName = last;
     FPropMatched = false;
     withContext([&] {
-        if (TPersistent* per = cur.Class->AsPersistent(cur.Ptr)) {
-            per->DefineProperties(this);
-        } else {
-            int lvl = 0;
-            for (const TClassInfo* c = cur.Class; c; c = c->FParent, ++lvl)
-                if (c->FDefineProperties) {
-                    c->FDefineProperties(cur.Class->Upcast(cur.Ptr, lvl), nullptr, *this);
-                    break;
-                }
-        }
+        // The hook registered for a class that is not a TPersistent (or for its base), then
+        // the object's own DefineProperties.
+        int lvl = 0;
+        for (const TClassInfo* c = cur.Class; c; c = c->FParent, ++lvl)
+            if (c->FDefineProperties) {
+                c->FDefineProperties(cur.Class->Upcast(cur.Ptr, lvl), nullptr, *this);
+                break;
+            }
+        if (TPersistent* per = cur.Class->AsPersistent(cur.Ptr)) per->DefineProperties(this);
     });
     bool matched = FPropMatched;
     FPropName = savedName;
@@ -1252,19 +1251,15 @@ void TWriter::WriteProperties(TStreamObject Obj, TStreamObject Ref, const std::s
     std::string savedPath = FPropPath;
     const TPersistent* savedAncestor = FAncestor;
     FPropPath = Prefix;
-    if (TPersistent* per = Obj.Class->AsPersistent(Obj.Ptr)) {
-        FAncestor = Ref.Ptr ? Ref.Class->AsPersistent(Ref.Ptr) : nullptr;
-        per->DefineProperties(this);
-    } else {
-        FAncestor = nullptr;
-        int level = 0;
-        for (const TClassInfo* c = Obj.Class; c; c = c->FParent, ++level)
-            if (c->FDefineProperties) {
-                c->FDefineProperties(Obj.Class->Upcast(Obj.Ptr, level),
-                                     Ref.Ptr ? Ref.Class->Upcast(Ref.Ptr, level) : nullptr, *this);
-                break;
-            }
-    }
+    FAncestor = Ref.Ptr ? Ref.Class->AsPersistent(Ref.Ptr) : nullptr;
+    int level = 0;
+    for (const TClassInfo* c = Obj.Class; c; c = c->FParent, ++level)
+        if (c->FDefineProperties) {
+            c->FDefineProperties(Obj.Class->Upcast(Obj.Ptr, level),
+                                 Ref.Ptr ? Ref.Class->Upcast(Ref.Ptr, level) : nullptr, *this);
+            break;
+        }
+    if (TPersistent* per = Obj.Class->AsPersistent(Obj.Ptr)) per->DefineProperties(this);
     FPropPath = savedPath;
     FAncestor = savedAncestor;
 }

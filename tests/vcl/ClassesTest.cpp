@@ -451,6 +451,8 @@ public:
 
 protected:
     void Added(TCollectionItem* item) override {
+        // Items made by Add are complete when announced.
+        EXPECT_NE(dynamic_cast<TNamedItem*>(item), nullptr);
         Log.push_back("added " + std::to_string(item->ID()));
     }
     void Deleting(TCollectionItem* item) override {

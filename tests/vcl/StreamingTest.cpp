@@ -340,6 +340,52 @@ TEST_F(StreamingTest, RegistryRules) {
     EXPECT_EQ(static_cast<TSampleItem*>(copy.Samples()->Items(0))->Caption(), "special");
 }
 
+namespace {
+// An image type that is both the bitmap and a persistent object, as the image store's is.
+class TTaggedBitmap : public gfx::TBitmap32, public TPersistent {
+public:
+    int Tag() const { return FTag; }
+    void SetTag(int v) { FTag = v; }
+
+private:
+    int FTag = 0;
+};
+class TImageHolder : public TComponent {
+public:
+    using TComponent::TComponent;
+    TTaggedBitmap* Image() { return &FImage; }
+
+private:
+    TTaggedBitmap FImage;
+};
+} // namespace
+
+TEST_F(StreamingTest, APersistentSubclassOfTheBitmapKeepsTheBitmapsProperties) {
+    RegisterClass<TTaggedBitmap, gfx::TBitmap32>("TTaggedBitmap")
+        .Integer("Tag", &TTaggedBitmap::Tag, &TTaggedBitmap::SetTag)
+        .Default(0);
+    RegisterClass<TImageHolder, TComponent>("TImageHolder")
+        .Object<TTaggedBitmap>("Image", &TImageHolder::Image);
+    TImageHolder holder(nullptr);
+    holder.Image()->SetSize(1, 1);
+    holder.Image()->SetPixel(0, 0, 0x11223344);
+    holder.Image()->SetDrawMode(gfx::TDrawMode::dmBlend);
+    holder.Image()->SetTag(9);
+    std::string text = WriteComponentToText(&holder);
+    EXPECT_EQ(text, "object TImageHolder\r\n"
+                    "  Image.DrawMode = dmBlend\r\n"
+                    "  Image.ResamplerClassName = 'TNearestResampler'\r\n"
+                    "  Image.Tag = 9\r\n"
+                    "  Image.Data = {\r\n"
+                    "    010000000100000044332211}\r\n"
+                    "end\r\n");
+    TImageHolder copy(nullptr);
+    ReadComponentFromText(text, &copy);
+    EXPECT_EQ(copy.Image()->Pixel(0, 0), 0x11223344u);
+    EXPECT_EQ(copy.Image()->Tag(), 9);
+    EXPECT_EQ(copy.Image()->DrawMode(), gfx::TDrawMode::dmBlend);
+}
+
 TEST_F(StreamingTest, LoadedRunsOnceTheWholeTreeIsRead) {
     Bytes data = WriteComponentToBinary(MakeTree().get());
     std::unique_ptr<TComponent> copy(ReadComponentFromBinary(data, nullptr));
