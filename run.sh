@@ -50,6 +50,8 @@ test)
     # Leak checking stays on; a failing sanitizer check fails the test.
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    # fontconfig keeps part of its parsed configuration for the life of the process.
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp}
     ctest --test-dir build/test --output-on-failure -j "$JOBS"
     ;;
 bench)

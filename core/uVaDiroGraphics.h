@@ -144,7 +144,7 @@ public:
 // Draws SVG path data onto an image, antialiased: every figure set (the figures from one move
 // command to the next) on its own, filled by the even-odd rule in FillColor at opacity Alpha,
 // then stroked opaque in StrokeColor with mitred joins (miter limit 4) and flat ends, both
-// combined into the image by its combine mode (gfx::FillCoverage). Setting Path draws; the
+// composited over the image (gfx::FillCoverage). Setting Path draws; the
 // other setters only store.
 //
 // Path data: commands M L H V C S Q T A Z, upper case for absolute and lower case for relative

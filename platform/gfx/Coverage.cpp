@@ -14,7 +14,6 @@ void FillCoverage(TBitmap32& dest, int x, int y, const TCoverageView& mask, TCol
     if (left >= right || top >= bottom) return;
 
     const unsigned alpha = AlphaComponent(color);
-    const bool merge = dest.CombineMode() == TCombineMode::cmMerge;
     for (int64_t dy = top; dy < bottom; ++dy) {
         TColor32* row = dest.ScanLine(int(dy));
         const uint8_t* cover = mask.Bits + (dy - y) * mask.Stride;
@@ -22,8 +21,7 @@ void FillCoverage(TBitmap32& dest, int x, int y, const TCoverageView& mask, TCol
             const unsigned c = cover[dx - x];
             if (c == 0) continue;
             const unsigned a = c == 255 ? alpha : unsigned(Div255Round(int(alpha * c)));
-            const TColor32 src = SetAlpha(color, uint8_t(a));
-            row[dx] = merge ? MergeColor32(src, row[dx]) : BlendColor32(src, row[dx]);
+            row[dx] = MergeCoverage(color, a, row[dx]);
         }
     }
     dest.Changed();

@@ -1,4 +1,6 @@
 #include "platform/gfx/Text.h"
+
+#include "platform/gfx/Coverage.h"
 #include "platform/gfx/FontPrivate.h"
 
 #include <algorithm>
@@ -284,22 +286,6 @@ std::vector<TRect> ClipRects(const TTextTarget& target, const TRect* limit) {
     return rects;
 }
 
-// MergeColor32(SetAlpha(color, cov), dst), with the two common cases worked out inline: a
-// transparent destination takes the colour at the coverage's alpha; on an opaque one the merge
-// is the blend d + (s - d) * cov / 255 rounded to nearest, alpha staying 255, computed for red
-// and blue together ((t + (t >> 8)) >> 8 with t = x + 128 is x / 255 rounded, for x <= 65025).
-inline TColor32 MergeText(TColor32 color, unsigned cov, TColor32 dst) {
-    unsigned da = AlphaComponent(dst);
-    if (cov >= 255 || da == 0) return SetAlpha(color, uint8_t(cov));
-    if (da < 255) return MergeColor32(SetAlpha(color, uint8_t(cov)), dst);
-    unsigned inv = 255 - cov;
-    uint32_t rb = (color & 0xFF00FFu) * cov + (dst & 0xFF00FFu) * inv + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-    uint32_t g = ((color >> 8) & 0xFFu) * cov + ((dst >> 8) & 0xFFu) * inv + 0x80u;
-    g = ((g + (g >> 8)) >> 8) & 0xFFu;
-    return 0xFF000000u | rb | (g << 8);
-}
-
 // Puts a run's coverage into the image with its cell's top-left at device pixel (x, y).
 bool BlitRun(TBitmap32& bmp, int x, int y, TTextRun& run, TColor32 color, const TRect& clip) {
     EnsureMask(run);
@@ -316,7 +302,7 @@ bool BlitRun(TBitmap32& bmp, int x, int y, TTextRun& run, TColor32 color, const 
             unsigned cov = m[dx - r.Left];
             if (!cov) continue;
             if (colorAlpha < 255) cov = unsigned(Div255Round(int(cov * colorAlpha)));
-            line[dx] = MergeText(color, cov, line[dx]);
+            line[dx] = MergeCoverage(color, cov, line[dx]);
         }
     }
     return true;

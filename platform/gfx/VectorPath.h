@@ -76,7 +76,7 @@ struct TStrokeStyle {
 };
 
 // Fills the area of `path` with `color`, antialiased; open figures are filled as if closed.
-// The colour is combined into dest through its coverage by dest's combine mode (FillCoverage).
+// The colour is composited over dest through its coverage (FillCoverage).
 void FillPath(TBitmap32& dest, const TVectorPath& path, TColor32 color,
               TFillRule rule = TFillRule::frEvenOdd);
 

@@ -208,23 +208,23 @@ TEST(KvSVGPathRenderer, SettingTheSamePathAgainDrawsNothingButRefreshDrawsAgain)
     r.SetColors(half.Colors);
     r.SetAlpha(half.Alpha);
     r.SetPath("M 0 0 H 20 V 20 H 0 Z");
-    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0x40808080));
+    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0x80FFFFFF));
     EXPECT_EQ(changes, 1);
     r.SetPath("M 0 0 H 20 V 20 H 0 Z");
-    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0x40808080));
+    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0x80FFFFFF));
     EXPECT_EQ(changes, 1);
     // Refresh draws once more, with one fill: the first Refresh's brushes are not kept.
     r.Refresh();
-    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0x60C0C0C0));
+    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0xC0FFFFFF));
     // It takes the settings as they are now.
     r.SetColors({});
     r.Refresh();
-    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0x60C0C0C0));
+    EXPECT_EQ(Hex(b.Pixel(10, 10)), Hex(0xC0FFFFFF));
     // RenderPath alone draws with the brushes of the last Refresh.
     r.SetColors(half.Colors);
     r.Refresh();
     r.RenderPath("M 0 0 H 5 V 5 H 0 Z");
-    EXPECT_EQ(Hex(b.Pixel(2, 2)), Hex(BlendColor32(0x80FFFFFF, b.Pixel(10, 10))));
+    EXPECT_EQ(Hex(b.Pixel(2, 2)), Hex(MergeColor32(0x80FFFFFF, b.Pixel(10, 10))));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -238,11 +238,13 @@ TEST(KvSVGPathRenderer, TriangleFilledWhiteWithABlueOutline) {
     EXPECT_EQ(Hex(b.Pixel(30, 5)), Hex(0));
     // The one-pixel outline lies half on row 9 and half on row 10, over the fill (how much
     // of a pixel counts as half is the rasteriser's business: within 1/15).
+    // On transparent pixels the coverage shows as alpha with the colour kept; over the white
+    // fill as the mix of the two colours, opaque.
     auto partlyBlue = [](TColor32 c, TColor32 under) {
-        const int blue = BlueComponent(c), rest = RedComponent(c);
-        const int cover = under ? 255 - rest : blue;
-        return RedComponent(c) == GreenComponent(c) && std::abs(cover - 128) <= 10 &&
-               (under ? blue == 255 : rest == 0);
+        const int cover = under ? 255 - RedComponent(c) : AlphaComponent(c);
+        const bool colour = under ? BlueComponent(c) == 255 && AlphaComponent(c) == 255
+                                  : (c & 0xFFFFFF) == 0x0000FF;
+        return RedComponent(c) == GreenComponent(c) && std::abs(cover - 128) <= 10 && colour;
     };
     EXPECT_TRUE(partlyBlue(b.Pixel(30, 9), 0)) << Hex(b.Pixel(30, 9));
     EXPECT_TRUE(partlyBlue(b.Pixel(30, 10), kWhite)) << Hex(b.Pixel(30, 10));
@@ -372,8 +374,8 @@ TEST(KvSVGPathRenderer, EachMoveStartsAFigureSetFilledOnItsOwn) {
     } cases[] = {
         {nested, 255, kWhite, kWhite},
         {holed, 255, 0, kWhite},
-        // Half-transparent: the inner square is blended twice, the ring once.
-        {nested, 128, 0x60C0C0C0, 0x40808080},
+        // Half-transparent: the inner square is composited twice, the ring once.
+        {nested, 128, 0xC0FFFFFF, 0x80FFFFFF},
     };
     for (const Case& c : cases) {
         TBitmap32 b;
@@ -385,15 +387,16 @@ TEST(KvSVGPathRenderer, EachMoveStartsAFigureSetFilledOnItsOwn) {
 
 TEST(KvSVGPathRenderer, HalfTransparentFillUnderAnOpaqueStroke) {
     // A square with a stroke 2 wide on its edges (rows 9 and 10 on top), filled at alpha 128,
-    // onto each kind of image: the fill is combined by the image's combine mode, the stroke
-    // covers its pixels with exactly its colour.
+    // onto transparent and opaque images in both combine modes: the fill composites over what
+    // is there (half transparent on a transparent image), the stroke covers its pixels with
+    // exactly its colour.
     struct Case {
         TCombineMode mode;
         TColor32 background, inside;
     } cases[] = {
-        {TCombineMode::cmBlend, 0x00000000, 0x40808080},
+        {TCombineMode::cmBlend, 0x00000000, 0x80FFFFFF},
         {TCombineMode::cmMerge, 0x00000000, 0x80FFFFFF},
-        {TCombineMode::cmBlend, 0xFF000000, 0xBF808080},
+        {TCombineMode::cmBlend, 0xFF000000, 0xFF808080},
         {TCombineMode::cmMerge, 0xFF000000, 0xFF808080},
     };
     for (const Case& c : cases) {

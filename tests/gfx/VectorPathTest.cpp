@@ -37,33 +37,40 @@ int CountCovered(const TBitmap32& b) {
 
 } // namespace
 
-TEST(FillCoverage, ScalesTheColourByCoverageAndCombinesByTheDestinationsMode) {
+TEST(FillCoverage, ScalesTheColourByCoverageAndCompositesOverInEitherCombineMode) {
     struct Case {
-        TCombineMode mode;
         TColor32 dst, color;
         uint8_t coverage;
         TColor32 out;
     } cases[] = {
-        {TCombineMode::cmBlend, 0x00000000, 0xFF0000FF, 255, 0xFF0000FF},
-        {TCombineMode::cmMerge, 0x00000000, 0xFF0000FF, 255, 0xFF0000FF},
-        {TCombineMode::cmBlend, 0x12345678, 0xFF0000FF, 0, 0x12345678},
-        {TCombineMode::cmBlend, 0x00000000, 0xFF0000FF, 128, 0x40000080},
-        {TCombineMode::cmMerge, 0x00000000, 0xFF0000FF, 128, 0x800000FF},
-        {TCombineMode::cmBlend, 0xFFFFFFFF, 0xFF0000FF, 128, 0xBF7F7FFF},
-        {TCombineMode::cmMerge, 0xFFFFFFFF, 0xFF0000FF, 128, 0xFF7F7FFF},
+        {0x00000000, 0xFF0000FF, 255, 0xFF0000FF},
+        {0x12345678, 0xFF0000FF, 0, 0x12345678},
+        {0x00000000, 0xFF0000FF, 128, 0x800000FF}, // keeps its colour on a transparent image
+        {0xFFFFFFFF, 0xFF0000FF, 128, 0xFF7F7FFF}, // and stays opaque on an opaque one
+        {0x80FF0000, 0xFF0000FF, 128, 0xC05500AA}, // half over half
         // The colour's own alpha and the coverage multiply: 128 * 128 / 255 = 64.
-        {TCombineMode::cmMerge, 0x00000000, 0x800000FF, 128, 0x400000FF},
-        {TCombineMode::cmMerge, 0x00000000, 0x800000FF, 255, 0x800000FF},
+        {0x00000000, 0x800000FF, 128, 0x400000FF},
+        {0x00000000, 0x800000FF, 255, 0x800000FF},
     };
-    for (const Case& c : cases) {
-        TBitmap32 b(1, 1);
-        b.SetCombineMode(c.mode);
-        b.SetPixel(0, 0, c.dst);
-        const uint8_t cover = c.coverage;
-        FillCoverage(b, 0, 0, {&cover, 1, 1, 1}, c.color);
-        EXPECT_EQ(Hex(b.Pixel(0, 0)), Hex(c.out))
-            << Hex(c.dst) << " " << Hex(c.color) << " " << int(c.coverage);
-    }
+    for (TCombineMode mode : {TCombineMode::cmBlend, TCombineMode::cmMerge})
+        for (const Case& c : cases) {
+            TBitmap32 b(1, 1);
+            b.SetCombineMode(mode);
+            b.SetPixel(0, 0, c.dst);
+            const uint8_t cover = c.coverage;
+            FillCoverage(b, 0, 0, {&cover, 1, 1, 1}, c.color);
+            EXPECT_EQ(Hex(b.Pixel(0, 0)), Hex(c.out))
+                << Hex(c.dst) << " " << Hex(c.color) << " " << int(c.coverage);
+        }
+}
+
+TEST(FillCoverage, InlineMergeEqualsTheGeneralMerge) {
+    for (unsigned cov = 1; cov < 256; cov += 2) // callers skip zero coverage
+        for (TColor32 dst : {0x00000000u, 0xFF102030u, 0x80FFFFFFu, 0xFFFFFFFFu, 0x01020304u})
+            for (TColor32 color : {0xFF0000FFu, 0xFFC81E64u, 0xFF000000u})
+                ASSERT_EQ(Hex(MergeCoverage(color, cov, dst)),
+                          Hex(MergeColor32(SetAlpha(color, uint8_t(cov)), dst)))
+                    << cov << " " << Hex(dst) << " " << Hex(color);
 }
 
 TEST(FillCoverage, ClipsToTheDestinationAndAnnouncesOneChange) {
@@ -167,9 +174,8 @@ TEST(FillPath, FillsOpenFiguresAsIfClosedAndCoversEdgesPartly) {
     FillPath(b, Polyline({{2, 2}, {10, 2}, {10, 6.5}, {2, 6.5}}, false), clRed32);
     EXPECT_EQ(Hex(b.Pixel(5, 4)), Hex(clRed32));
     EXPECT_EQ(Hex(b.Pixel(5, 1)), Hex(0));
-    // Row 6 is half covered: half red, blended onto transparent black (all four channels
-    // move half way toward red at alpha 128).
-    EXPECT_EQ(Hex(b.Pixel(5, 6)), Hex(0x40800000));
+    // Row 6 is half covered: red at alpha 128, its colour kept on the transparent image.
+    EXPECT_EQ(Hex(b.Pixel(5, 6)), Hex(0x80FF0000));
 }
 
 TEST(StrokePath, JoinsEndsAndWidths) {
