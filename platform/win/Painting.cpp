@@ -35,7 +35,13 @@ TRegion EffectiveClip(const TDC& dc) {
 
 // Logical point to target coordinates.
 POINT ToTarget(const TDC& dc, POINT p) {
-    return {p.X + dc.State.Origin.X + dc.BaseOrigin.X, p.Y + dc.State.Origin.Y + dc.BaseOrigin.Y};
+    return {ClampCoord(int64_t(p.X) + dc.State.Origin.X + dc.BaseOrigin.X),
+            ClampCoord(int64_t(p.Y) + dc.State.Origin.Y + dc.BaseOrigin.Y)};
+}
+
+// A rectangle given by a caller, with its corners held within the coordinate limits.
+RECT Clamped(const RECT& r) {
+    return {ClampCoord(r.Left), ClampCoord(r.Top), ClampCoord(r.Right), ClampCoord(r.Bottom)};
 }
 
 HDC NewWindowDC(TWindow& w, TDCKind kind, const TRegion* paintRgn) {
@@ -258,7 +264,7 @@ bool SetViewportOrgEx(HDC dc, int x, int y, POINT* old) {
     auto d = DCOf(dc);
     if (!d) return false;
     if (old) *old = d->State.Origin;
-    d->State.Origin = {x, y};
+    d->State.Origin = {ClampCoord(x), ClampCoord(y)};
     return true;
 }
 
@@ -297,7 +303,7 @@ int SelectClipRgn(HDC dc, HRGN rgn) {
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = DCOf(dc);
     if (!d) return RGN_ERROR;
-    RECT r = gfx::Rect(left, top, right, bottom);
+    RECT r = Clamped(gfx::Rect(left, top, right, bottom));
     r.Offset(d->State.Origin.X, d->State.Origin.Y);
     if (!d->State.AppClip)
         d->State.AppClip = TRegion(r);
@@ -309,7 +315,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
     auto d = DCOf(dc);
     if (!d) return RGN_ERROR;
-    RECT r = gfx::Rect(left, top, right, bottom);
+    RECT r = Clamped(gfx::Rect(left, top, right, bottom));
     r.Offset(d->State.Origin.X, d->State.Origin.Y);
     if (!d->State.AppClip)
         d->State.AppClip = Shifted(d->Visible, {-d->BaseOrigin.X, -d->BaseOrigin.Y});
@@ -441,8 +447,10 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
     bool ok = false;
     COLORREF c = BrushColor(brush, ok);
     if (!d || !rect || !ok || !d->Target) return 0;
-    POINT tl = ToTarget(*d, rect->TopLeft());
-    RECT r = gfx::Bounds(tl.X, tl.Y, rect->Width(), rect->Height());
+    RECT given = Clamped(*rect);
+    POINT tl = ToTarget(*d, given.TopLeft());
+    POINT br = ToTarget(*d, given.BottomRight());
+    RECT r = gfx::Rect(tl.X, tl.Y, br.X, br.Y);
     TRegion area = EffectiveClip(*d);
     area.Intersect(TRegion(r));
     gfx::TColor32 px = gfx::Color32(c);
@@ -455,22 +463,26 @@ bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWOR
     auto d = DCOf(dst);
     auto s = DCOf(src);
     if (!d || !s || rop != SRCCOPY || !d->Target || !s->Target || cx <= 0 || cy <= 0) return false;
-    POINT dt = ToTarget(*d, {x, y});
-    POINT st = ToTarget(*s, {x1, y1});
-    // Copy through a buffer: source and destination may be the same image.
-    gfx::TBitmap32 buf(cx, cy);
-    gfx::StretchCopy(buf, buf.BoundsRect(), *s->Target, gfx::Bounds(st.X, st.Y, cx, cy));
-    TRegion area = EffectiveClip(*d);
-    area.Intersect(TRegion(gfx::Bounds(dt.X, dt.Y, cx, cy)));
-    // Only pixels that exist in the source are copied.
+    cx = std::min(cx, kMaxCoord);
+    cy = std::min(cy, kMaxCoord);
+    POINT dt = ToTarget(*d, {ClampCoord(x), ClampCoord(y)});
+    POINT st = ToTarget(*s, {ClampCoord(x1), ClampCoord(y1)});
+    // What is copied: inside the destination clip, and there in the source image.
     RECT srcIn;
     if (!gfx::IntersectRect(srcIn, gfx::Bounds(st.X, st.Y, cx, cy), s->Target->BoundsRect()))
         return true;
     srcIn.Offset(dt.X - st.X, dt.Y - st.Y);
+    TRegion area = EffectiveClip(*d);
     area.Intersect(TRegion(srcIn));
+    if (area.IsEmpty()) return true;
+    // Through a buffer of that size only: source and destination may be the same image.
+    RECT b = area.Bounds();
+    gfx::TBitmap32 buf(b.Width(), b.Height());
+    gfx::StretchCopy(buf, buf.BoundsRect(), *s->Target,
+                     gfx::Bounds(b.Left - dt.X + st.X, b.Top - dt.Y + st.Y, b.Width(), b.Height()));
     for (const RECT& part : area.Rects()) {
         RECT from = part;
-        from.Offset(-dt.X, -dt.Y);
+        from.Offset(-b.Left, -b.Top);
         gfx::StretchCopy(*d->Target, part, buf, from);
     }
     return true;

@@ -1,7 +1,11 @@
+// Regions: the rectangle-list arithmetic and the region handles.
 #include "platform/win/Regions.h"
+
+#include "platform/win/Internal.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace win {
 
@@ -32,8 +36,13 @@ bool TRegion::Intersects(const TRect& r) const {
 }
 
 void TRegion::Offset(int dx, int dy) {
+    // Saturating, so that far offsets cannot overflow.
+    auto sat = [](int64_t v) { return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     for (TRect& r : FRects)
-        r.Offset(dx, dy);
+        r = {sat(int64_t(r.Left) + dx), sat(int64_t(r.Top) + dy), sat(int64_t(r.Right) + dx),
+             sat(int64_t(r.Bottom) + dy)};
+    // Rectangles squeezed to nothing at the limits are dropped.
+    std::erase_if(FRects, [](const TRect& r) { return r.IsEmpty(); });
 }
 
 namespace {
@@ -132,10 +141,13 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TOp op) {
 TRegion TRegion::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
-    int cw = x2 - x1 - 1, ch = y2 - y1 - 1; // covered size
-    if (cw <= 0 || ch <= 0) return {};
-    double rx = std::min(std::abs(w) / 2.0, cw / 2.0);
-    double ry = std::min(std::abs(h) / 2.0, ch / 2.0);
+    int64_t cw64 = int64_t(x2) - x1 - 1, ch64 = int64_t(y2) - y1 - 1; // covered size
+    if (cw64 <= 0 || ch64 <= 0 || cw64 > INT32_MAX || ch64 > INT32_MAX) return {};
+    int cw = int(cw64), ch = int(ch64);
+    // Corner ellipses larger than kMaxCorner count as kMaxCorner, which keeps the work per
+    // region bounded whatever the numbers.
+    double rx = std::min({std::abs(double(w)), double(kMaxCorner), double(cw)}) / 2.0;
+    double ry = std::min({std::abs(double(h)), double(kMaxCorner), double(ch)}) / 2.0;
     std::vector<TRect> rows;
     int cornerRows = int(std::ceil(ry));
     // Horizontal inset of row y (0-based from the top edge) within a corner box.
@@ -148,11 +160,16 @@ TRegion TRegion::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
         int first = int(std::ceil(rx - half - 0.5));
         return std::max(first, 0);
     };
-    for (int y = 0; y < ch; ++y) {
-        int k = y < cornerRows ? inset(y) : (ch - 1 - y < cornerRows ? inset(ch - 1 - y) : 0);
-        if (2 * k >= cw) continue;
-        rows.push_back({x1 + k, y1 + y, x1 + cw - k, y1 + y + 1});
-    }
+    auto addRow = [&](int y, int k) {
+        if (2 * k < cw) rows.push_back({x1 + k, y1 + y, x1 + cw - k, y1 + y + 1});
+    };
+    int top = std::min(cornerRows, ch);
+    int bottom = std::max(ch - cornerRows, top);
+    for (int y = 0; y < top; ++y)
+        addRow(y, inset(y));
+    if (bottom > top) rows.push_back({x1, y1 + top, x1 + cw, y1 + bottom}); // the straight middle
+    for (int y = bottom; y < ch; ++y)
+        addRow(y, inset(ch - 1 - y));
     // Rows are disjoint and sorted; a union pass merges equal neighbours into bands.
     TRegion raw;
     raw.FRects = std::move(rows);
@@ -162,7 +179,6 @@ TRegion TRegion::RoundRect(int x1, int y1, int x2, int y2, int w, int h) {
 } // namespace win
 
 // Region handles.
-#include "platform/win/Internal.h"
 
 namespace win {
 

@@ -21,9 +21,10 @@ public:
     // shape covers the pixels (x, y) with x1 <= x < x2 - 1 and y1 <= y < y2 - 1 (one pixel
     // less on the right and bottom than a rectangle region of the same numbers), except in
     // the four corner boxes of size w/2 by h/2, where a pixel is covered when its centre lies
-    // inside or on the ellipse that fills a w/2 by h/2 quarter box. Radii are clamped to half
-    // of the covered size.
+    // inside or on the ellipse that fills a w/2 by h/2 quarter box. Ellipse sizes are clamped
+    // to the covered size and to kMaxCorner.
     static TRegion RoundRect(int x1, int y1, int x2, int y2, int w, int h);
+    static constexpr int kMaxCorner = 65535;
 
     bool IsEmpty() const { return FRects.empty(); }
     const std::vector<gfx::TRect>& Rects() const { return FRects; }
@@ -31,6 +32,7 @@ public:
     bool Contains(gfx::TPoint p) const;
     // True when some pixel of r is in the region.
     bool Intersects(const gfx::TRect& r) const;
+    // Moves the region; coordinates saturate at the int range.
     void Offset(int dx, int dy);
 
     static TRegion Combine(const TRegion& a, const TRegion& b, TOp op);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 namespace win {
 namespace detail {
@@ -106,6 +107,8 @@ void ResizeSurface(TWindow& w) {
     if (w.IsChild()) return;
     int cw = w.Minimized() ? 0 : w.WindowRect.Width();
     int ch = w.Minimized() ? 0 : w.WindowRect.Height();
+    // A window too large for an image keeps no pixels: it shows nothing and paints nowhere.
+    if (int64_t(cw) * ch > gfx::TBitmap32::kMaxPixels) cw = ch = 0;
     if (!w.Surface) w.Surface = std::make_unique<gfx::TBitmap32>();
     if (w.Surface->Width() == cw && w.Surface->Height() == ch) return;
     // Keep what was painted where it still fits; the rest is invalid anyway.
@@ -250,7 +253,7 @@ bool SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT 
     if (w.Visible() && (flags & SWP_SHOWWINDOW) && !(flags & SWP_STATECHANGED))
         flags &= ~SWP_SHOWWINDOW; // nothing to show
     if (!w.Visible() && (flags & SWP_HIDEWINDOW)) flags &= ~SWP_HIDEWINDOW;
-    WINDOWPOS wp{hwnd, after, x, y, cx, cy, flags};
+    WINDOWPOS wp{hwnd, after, ClampCoord(x), ClampCoord(y), cx, cy, flags};
     if (flags & SWP_NOMOVE) {
         wp.x = w.WindowRect.Left;
         wp.y = w.WindowRect.Top;
@@ -260,14 +263,16 @@ bool SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT 
         wp.cy = w.WindowRect.Height();
     }
     if (flags & SWP_NOZORDER) wp.hwndInsertAfter = nullptr;
-    wp.cx = std::max(wp.cx, 0);
-    wp.cy = std::max(wp.cy, 0);
+    wp.cx = std::clamp(wp.cx, 0, kMaxWindowSide);
+    wp.cy = std::clamp(wp.cy, 0, kMaxWindowSide);
     if (!(flags & SWP_NOSENDCHANGING)) {
         SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
         if (!Win(hwnd)) return false;
         wp.hwnd = hwnd;
-        wp.cx = std::max(wp.cx, 0);
-        wp.cy = std::max(wp.cy, 0);
+        wp.x = ClampCoord(wp.x);
+        wp.y = ClampCoord(wp.y);
+        wp.cx = std::clamp(wp.cx, 0, kMaxWindowSide);
+        wp.cy = std::clamp(wp.cy, 0, kMaxWindowSide);
     }
     flags = wp.flags;
     RECT oldWindow = w.WindowRect, oldClient = w.ClientRect;
@@ -478,7 +483,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
             height = m.WorkArea.Height() * 3 / 4;
         }
     }
-    w->WindowRect = gfx::Bounds(x, y, std::max(width, 0), std::max(height, 0));
+    x = ClampCoord(x);
+    y = ClampCoord(y);
+    w->WindowRect = gfx::Bounds(x, y, std::clamp(width, 0, kMaxWindowSide),
+                                std::clamp(height, 0, kMaxWindowSide));
     w->ClientRect = w->WindowRect;
     w->NormalRect = w->WindowRect;
     HWND hwnd = w->Handle;
@@ -630,6 +638,14 @@ HWND SetParent(HWND hwnd, HWND newParent) {
     if (wasVisible) ShowWindow(hwnd, SW_HIDE);
     RECT screen = ScreenWindowRect(w);
     RECT screenClient = ScreenClientRect(w);
+    // DCs of the moved windows point into the surface they leave.
+    std::function<void(HWND)> forget = [&](HWND x) {
+        ForgetDCsOf(x);
+        if (TWindow* xw = Win(x))
+            for (HWND c : xw->Children)
+                forget(c);
+    };
+    forget(hwnd);
     if (w.IsChild()) {
         RemoveFromList(Win(w.Parent)->Children, hwnd);
     } else {
@@ -744,8 +760,11 @@ LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) {
     case GWL_HWNDPARENT:
         if (!w->IsChild()) {
             HWND owner = reinterpret_cast<HWND>(value);
-            w->Owner = owner && Win(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
-            if (w->Owner == hwnd) w->Owner = nullptr;
+            owner = owner && Win(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
+            // An owner chain never loops back to the window.
+            for (HWND o = owner; o; o = Win(o) ? Win(o)->Owner : nullptr)
+                if (o == hwnd) return 0;
+            w->Owner = owner;
         }
         break;
     case GWL_ID:
@@ -879,6 +898,7 @@ bool ScreenToClient(HWND hwnd, POINT* pt) {
 }
 
 int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
+    if (!pts && count) return 0;
     POINT d;
     if (from) {
         TWindow* w = Win(from);
@@ -906,8 +926,11 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (w->Minimized() && !(flags & SWP_NOMOVE && flags & SWP_NOSIZE)) {
         // A minimised window keeps its place; the move goes to its restored placement.
         RECT& n = w->NormalRect;
-        if (!(flags & SWP_NOMOVE)) n = gfx::Bounds(x, y, n.Width(), n.Height());
-        if (!(flags & SWP_NOSIZE)) n = gfx::Bounds(n.Left, n.Top, cx, cy);
+        if (!(flags & SWP_NOMOVE))
+            n = gfx::Bounds(ClampCoord(x), ClampCoord(y), n.Width(), n.Height());
+        if (!(flags & SWP_NOSIZE))
+            n = gfx::Bounds(n.Left, n.Top, std::clamp(cx, 0, kMaxWindowSide),
+                            std::clamp(cy, 0, kMaxWindowSide));
         flags |= SWP_NOMOVE | SWP_NOSIZE;
     }
     return SetWindowPosImpl(hwnd, insertAfter, x, y, cx, cy, flags);

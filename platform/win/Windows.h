@@ -173,6 +173,15 @@ inline constexpr int SW_SHOWNA = 8;
 inline constexpr int SW_RESTORE = 9;
 
 inline constexpr int CW_USEDEFAULT = int(0x80000000u);
+// Window widths and heights are kept within 0..32767, so that they fit the 16-bit halves of
+// message parameters.
+inline constexpr int kMaxWindowSide = 32767;
+// Coordinates given to the window system (window positions, DC coordinates and origins, region
+// offsets) are held within -kMaxCoord..kMaxCoord, so that no sum of them can overflow.
+inline constexpr int kMaxCoord = 1 << 28;
+inline int ClampCoord(int64_t v) {
+    return int(v < -kMaxCoord ? -kMaxCoord : v > kMaxCoord ? kMaxCoord : v);
+}
 
 // GetWindow relations and GetAncestor kinds.
 inline constexpr UINT GW_HWNDFIRST = 0;

@@ -456,3 +456,54 @@ TEST_F(Painting, RedrawWindowFlags) {
     EXPECT_TRUE(Names(p, {"WM_PAINT"}).empty());
     EXPECT_EQ(Names(c, {"WM_PAINT"}).size(), 1u); // the child's own invalidation stays
 }
+
+TEST_F(Regions, ExtremeNumbersStayBounded) {
+    TRegion huge = TRegion::RoundRect(0, 0, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX);
+    EXPECT_FALSE(huge.IsEmpty());
+    EXPECT_LE(huge.Rects().size(), size_t(2 * TRegion::kMaxCorner + 1));
+    EXPECT_TRUE(huge.Contains({1 << 30, 1 << 30}));
+    EXPECT_FALSE(huge.Contains({0, 0}));
+    EXPECT_TRUE(TRegion::RoundRect(INT32_MIN, 0, INT32_MAX, 10, 4, 4).IsEmpty());
+    // Reversed corners are put in order.
+    EXPECT_EQ(TRegion::RoundRect(5, 5, 0, 0, 0, 0), TRegion(gfx::Rect(0, 0, 4, 4)));
+}
+
+TEST_F(Painting, BitBltOfHugeSizesCopiesOnlyWhatExists) {
+    HWND h = MakeWindow(0, 0, 20, 20, WS_POPUP | WS_VISIBLE);
+    wt::ProcessMessages();
+    gfx::TBitmap32 src(4, 4);
+    src.Clear(kGreen);
+    HDC mem = CreateBitmapDC(&src);
+    HDC dc = GetDC(h);
+    EXPECT_TRUE(BitBlt(dc, -1000000, -1000000, 1 << 30, 1 << 30, mem, -1000000, -1000000, SRCCOPY));
+    EXPECT_TRUE(BitBlt(dc, 2, 2, INT32_MAX, INT32_MAX, mem, 0, 0, SRCCOPY));
+    ReleaseDC(h, dc);
+    DeleteDC(mem);
+    EXPECT_EQ(Hex(DesktopPixel(0, 0)), Hex(kGreen));
+    EXPECT_EQ(Hex(DesktopPixel(5, 5)), Hex(kGreen));
+    EXPECT_EQ(Hex(DesktopPixel(6, 6)), Hex(gfx::Color32(gfx::clWindow)));
+}
+
+TEST_F(Painting, ExtremeCoordinatesDrawNothingAndDoNotOverflow) {
+    HWND h = MakeWindow(INT32_MAX, INT32_MIN, 20, 20, WS_POPUP | WS_VISIBLE);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.Left, kMaxCoord);
+    MoveWindow(h, 0, 0, 20, 20, true);
+    wt::ProcessMessages();
+    HDC dc = GetDC(h);
+    SetViewportOrgEx(dc, INT32_MAX, INT32_MAX, nullptr);
+    RECT all = gfx::Rect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    EXPECT_EQ(FillRect(dc, &all, GetSysColorBrush(COLOR_HIGHLIGHT)), 1);
+    IntersectClipRect(dc, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    RECT one = gfx::Rect(0, 0, 1, 1);
+    FillRect(dc, &one, GetSysColorBrush(COLOR_HIGHLIGHT));
+    ReleaseDC(h, dc);
+    EXPECT_EQ(Hex(DesktopPixel(0, 0)), Hex(gfx::Color32(gfx::clHighlight)));
+    HRGN rgn = CreateRectRgn(0, 0, 10, 10);
+    OffsetRgn(rgn, INT32_MAX, INT32_MAX);
+    OffsetRgn(rgn, INT32_MAX, INT32_MAX);
+    EXPECT_FALSE(PtInRegion(rgn, 5, 5));
+    DeleteObject(rgn);
+}

@@ -401,3 +401,27 @@ TEST_F(WindowData, SubclassingSeesAndChangesMessagesAndRestores) {
     SendMessage(h, WM_USER, 4, 0);
     EXPECT_EQ(gSubclassCalls, 1);
 }
+
+TEST_F(WindowGeometry, OversizedWindowsAndOwnerLoopsAreRefusedSafely) {
+    // Sizes beyond what message parameters carry are cut; a surface too large for an image is
+    // not made, so such a window shows nothing instead of failing.
+    HWND h = MakeWindow(0, 0, 1 << 20, 40000, WS_POPUP | WS_VISIBLE);
+    ASSERT_TRUE(IsWindow(h));
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, gfx::Rect(0, 0, kMaxWindowSide, kMaxWindowSide));
+    HDC dc = GetDC(h);
+    RECT all = gfx::Rect(0, 0, 100, 100);
+    EXPECT_EQ(FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW)), 1);
+    ReleaseDC(h, dc);
+    MoveWindow(h, 0, 0, 10, 10, true);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r, gfx::Rect(0, 0, 10, 10));
+
+    HWND a = MakeWindow(0, 0, 10, 10, WS_POPUP);
+    HWND b = MakeWindow(0, 0, 10, 10, WS_POPUP, 0, kLog, a);
+    EXPECT_EQ(SetWindowLong(a, GWL_HWNDPARENT, reinterpret_cast<LONG_PTR>(b)), 0);
+    EXPECT_EQ(GetWindow(a, GW_OWNER), nullptr);
+    EXPECT_EQ(GetAncestor(b, GA_ROOTOWNER), a);
+    EXPECT_EQ(MapWindowPoints(a, b, nullptr, 1), 0);
+}
