@@ -185,8 +185,6 @@ private:
     mutable std::vector<std::pair<std::type_index, const TClassInfo*>> FClassOfCache;
 };
 
-template <class T> using TStoredRule = std::function<bool(const T&)>;
-
 // Fluent registration of a class's published properties; see RegisterClass.
 template <class T> class TClassBuilder {
 public:
@@ -264,8 +262,11 @@ public:
             FInfo->FProps.back().Stored = nullptr;
         return *this;
     }
-    TClassBuilder& Stored(TStoredRule<T> Rule) {
-        FInfo->FProps.back().Stored = [Rule](void* o) { return Rule(*static_cast<T*>(o)); };
+    template <class F>
+    requires std::is_invocable_r_v<bool, F, const T&> TClassBuilder& Stored(F Rule) {
+        FInfo->FProps.back().Stored = [Rule](void* o) {
+            return bool(std::invoke(Rule, *static_cast<const T*>(o)));
+        };
         return *this;
     }
     // For a class that is not a TPersistent: its DefineProperties, given the instance and the

@@ -307,6 +307,15 @@ class TSpecialItem : public TSampleItem {
 public:
     using TSampleItem::TSampleItem;
 };
+class TProbe : public TComponent {
+public:
+    using TComponent::TComponent;
+    int Value() const { return FValue; }
+    void SetValue(int v) { FValue = v; }
+
+private:
+    int FValue = 0;
+};
 class TNeverRegisteredBase : public TComponent {
 public:
     using TComponent::TComponent;
@@ -326,6 +335,16 @@ TEST_F(StreamingTest, RegistryRules) {
     EXPECT_EQ(TClassRegistry::Instance().FindClass("twidget")->Properties().size(), before);
     EXPECT_THROW((RegisterClass<TUnregistered, TWidget>("THost")), std::logic_error);
     EXPECT_THROW((RegisterClass<TOrphan, TNeverRegisteredBase>("TOrphan")), std::logic_error);
+
+    // A stored rule decides per object.
+    RegisterClass<TProbe, TComponent>("TProbe")
+        .Integer("Value", &TProbe::Value, &TProbe::SetValue)
+        .Stored([](const TProbe& p) { return p.Value() != 7; });
+    TProbe probe(nullptr);
+    probe.SetValue(7);
+    EXPECT_EQ(WriteComponentToText(&probe).find("Value"), std::string::npos);
+    probe.SetValue(8);
+    EXPECT_NE(WriteComponentToText(&probe).find("Value = 8"), std::string::npos);
 
     // A component must be registered as itself to be written: it could not be read back.
     TUnregistered u(nullptr);
