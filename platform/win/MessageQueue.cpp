@@ -380,8 +380,7 @@ bool TranslateMessage(const MSG* msg) {
     }
     if (!ch) return false;
     UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    // The character goes ahead of anything posted later, right behind the key.
-    Sys().Posted.push_front(MSG{msg->hwnd, charMsg, WPARAM(ch), msg->lParam, msg->time, msg->pt});
+    Sys().Posted.push_back(MSG{msg->hwnd, charMsg, WPARAM(ch), msg->lParam, msg->time, msg->pt});
     return true;
 }
 

@@ -243,8 +243,8 @@ void ClampTrackSize(TWindow& w, int& cx, int& cy) {
     cy = std::clamp(cy, mmi.ptMinTrackSize.Y, std::max(mmi.ptMinTrackSize.Y, mmi.ptMaxTrackSize.Y));
 }
 
-// The core of SetWindowPos; `state` set for the state changes of ShowWindow, which also
-// decide the new client area (empty while minimised).
+// The core of SetWindowPos, also used for the state changes of ShowWindow (whose flags carry
+// SWP_STATECHANGED); a minimised window gets an empty client area without WM_NCCALCSIZE.
 bool SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flags) {
     auto ref = WinRef(hwnd);
     if (!ref || (ref->Destroying && !(flags & SWP_HIDEWINDOW))) return false;

@@ -458,8 +458,10 @@ DWORD GetCurrentThreadId();
 
 // --- Hooks ---
 // Only WH_CALLWNDPROC on the GUI thread (threadId 0 or GetCurrentThreadId()). The newest
-// hook runs first; a hook passes the message on with CallNextHookEx. A hook removed while
-// a chain runs is skipped from then on and never called again.
+// hook runs first; a hook passes the message on with CallNextHookEx. The hook's code is
+// HC_ACTION, its wParam 1 (sent by this thread) and its lParam a CWPSTRUCT. Only messages
+// sent with SendMessage pass the hooks. A hook removed while a chain runs is skipped from then
+// on and never called again.
 HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE instance, DWORD threadId);
 bool UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);

@@ -174,12 +174,19 @@ TEST_F(Timers, FireInDueOrderAsTheClockAdvances) {
     win::testing::AdvanceTime(100);
     std::vector<std::pair<uintptr_t, DWORD>> fired;
     for (const TLogEntry& e : gLog)
-        if (e.Msg == WM_TIMER) fired.push_back({e.WParam, GetMessageTime()});
-    std::vector<uintptr_t> ids;
-    for (auto& f : fired)
-        ids.push_back(f.first);
-    // 7 at 20, 40, 60, 80, 100; 3333 at 30, 60, 90; 3332 at 50, 100 (ties: older timer first).
-    EXPECT_EQ(ids, (std::vector<uintptr_t>{7, 3333, 7, 3332, 3333, 7, 7, 3333, 3332, 7}));
+        if (e.Msg == WM_TIMER) fired.push_back({e.WParam, e.Time});
+    // Each at its own time; on a tie the older timer first.
+    using P = std::pair<uintptr_t, DWORD>;
+    EXPECT_EQ(fired, (std::vector<P>{{7, 20},
+                                     {3333, 30},
+                                     {7, 40},
+                                     {3332, 50},
+                                     {3333, 60},
+                                     {7, 60},
+                                     {7, 80},
+                                     {3333, 90},
+                                     {3332, 100},
+                                     {7, 100}}));
     EXPECT_EQ(GetTickCount(), 100u);
 }
 

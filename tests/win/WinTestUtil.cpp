@@ -10,7 +10,7 @@ std::vector<TLogEntry> gLog;
 std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT&)> gHandler;
 
 LRESULT LogProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    TLogEntry e{h, m, w, l, {}};
+    TLogEntry e{h, m, w, l, {}, GetTickCount()};
     if ((m == WM_WINDOWPOSCHANGING || m == WM_WINDOWPOSCHANGED) && l)
         e.Pos = *reinterpret_cast<WINDOWPOS*>(l);
     gLog.push_back(e);

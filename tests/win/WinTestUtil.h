@@ -19,6 +19,7 @@ struct TLogEntry {
     win::WPARAM WParam;
     win::LPARAM LParam;
     win::WINDOWPOS Pos; // a copy for the two WINDOWPOS messages
+    win::DWORD Time;    // the clock when it arrived
 };
 
 // Every message a logging window receives, in order.
