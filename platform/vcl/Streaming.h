@@ -152,6 +152,7 @@ public:
         return FToPersistent ? FToPersistent(Ptr) : nullptr;
     }
 
+    // Filled by RegisterClass.
     std::string FName;
     std::type_index FType = typeid(void);
     const TClassInfo* FParent = nullptr;
@@ -468,7 +469,9 @@ public:
 
     // The signature and Root with every component it lists through GetChildren. A property is
     // written when it is stored and either differs from its declared default or the declared
-    // default differs from the value a newly constructed object has.
+    // default differs from the value a newly constructed object has. For that comparison the
+    // writer constructs one object of each component class it writes, without owner (and one
+    // item of each collection's item class), and deletes them when it is destroyed.
     void WriteRootComponent(TComponent* Root);
     const std::vector<uint8_t>& Data() const { return FOut; }
 
