@@ -9,6 +9,7 @@
 #include "platform/gfx/Text.h"
 #include "platform/gfx/Transform.h"
 #include "platform/gfx/VectorPath.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
 
 #include "core/uGR32_Png.h"

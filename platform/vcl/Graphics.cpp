@@ -86,9 +86,9 @@ void RegisterGraphicsClasses() {
     RegisterClass<TPen, TGraphicsObject>("TPen")
         .Color("Color", &TPen::Color, &TPen::SetColor)
         .Default(gfx::clBlack)
-        .Enumeration<TPenStyle>("Style", &TPen::Style, &TPen::SetStyle,
-                                {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot",
-                                 "psClear", "psInsideFrame"})
+        .Enumeration<TPenStyle>(
+            "Style", &TPen::Style, &TPen::SetStyle,
+            {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"})
         .Default(TPenStyle::psSolid)
         .Integer("Width", &TPen::Width, &TPen::SetWidth)
         .Default(1);
@@ -528,8 +528,7 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
 void TCanvas::TextRect(const TRect& Rect, int X, int Y, std::string_view Text) {
     win::TDCTarget t;
     if (!Target(t)) return;
-    if (FBrush->Style() != TBrushStyle::bsClear)
-        FillTarget(t, Rect, gfx::Color32(FBrush->Color()));
+    if (FBrush->Style() != TBrushStyle::bsClear) FillTarget(t, Rect, gfx::Color32(FBrush->Color()));
     win::TRegion clip = t.Clip;
     clip.Intersect(win::TRegion(ToTarget(t, Normalized(Rect))));
     gfx::TTextPaint paint = TextPaint();
@@ -719,7 +718,8 @@ void TBitmap::Assign(const TPersistent* Source) {
     if (auto* b = dynamic_cast<const TBitmap*>(Source)) {
         if (b == this) return;
         FImage.SetSize(b->Width(), b->Height());
-        if (!b->Empty()) gfx::StretchCopy(FImage, FImage.BoundsRect(), b->FImage, b->FImage.BoundsRect());
+        if (!b->Empty())
+            gfx::StretchCopy(FImage, FImage.BoundsRect(), b->FImage, b->FImage.BoundsRect());
         FPixelFormat = b->FPixelFormat;
         FTransparent = b->FTransparent;
         FTransparentColor = b->FTransparentColor;
