@@ -62,12 +62,8 @@ TFloatRect TAffineTransformation::GetTransformedBounds() const {
         Transform({double(SrcRect.Left), double(SrcRect.Bottom)}),
     };
     TFloatRect r{corners[0].X, corners[0].Y, corners[0].X, corners[0].Y};
-    for (const auto& p : corners) {
-        r.Left = std::min(r.Left, p.X);
-        r.Top = std::min(r.Top, p.Y);
-        r.Right = std::max(r.Right, p.X);
-        r.Bottom = std::max(r.Bottom, p.Y);
-    }
+    for (const auto& p : corners)
+        r.Include(p);
     return r;
 }
 

@@ -50,6 +50,13 @@ struct TFloatRect {
     double Bottom = 0;
     double Width() const { return Right - Left; }
     double Height() const { return Bottom - Top; }
+    // Grows the rectangle to hold p.
+    void Include(TFloatPoint p) {
+        Left = std::min(Left, p.X);
+        Top = std::min(Top, p.Y);
+        Right = std::max(Right, p.X);
+        Bottom = std::max(Bottom, p.Y);
+    }
     friend bool operator==(const TFloatRect&, const TFloatRect&) = default;
 };
 

@@ -92,10 +92,7 @@ TFloatRect TVectorPath::Bounds() const {
                 r = {p.X, p.Y, p.X, p.Y};
                 first = false;
             } else {
-                r.Left = std::min(r.Left, p.X);
-                r.Top = std::min(r.Top, p.Y);
-                r.Right = std::max(r.Right, p.X);
-                r.Bottom = std::max(r.Bottom, p.Y);
+                r.Include(p);
             }
         }
     return r;
