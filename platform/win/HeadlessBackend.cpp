@@ -51,13 +51,38 @@ namespace testing {
 
 using TKind = TInputEvent::TKind;
 
+namespace {
+
+// Input state and system settings back to their starting values.
+void ResetState() {
+    detail::TSystem& s = detail::Sys();
+    std::fill(std::begin(s.KeyState), std::end(s.KeyState), uint8_t(0));
+    std::fill(std::begin(s.AsyncKeyState), std::end(s.AsyncKeyState), uint8_t(0));
+    s.CursorPos = {};
+    s.Cursor = nullptr;
+    s.LastClickTime = 0;
+    s.LastClickButton = -1;
+    s.LastClickWindow = nullptr;
+    s.LastWasDouble = false;
+    s.MouseWindow = nullptr;
+    s.MouseHit = HTNOWHERE;
+    s.QuitPosted = false;
+    s.DragFullWindows = s.MenuAnimation = s.MenuFade = s.SelectionFade = true;
+    s.ClipboardOpen = false;
+    s.ClipboardOwner = nullptr;
+}
+
+} // namespace
+
 THeadlessBackend& ResetDesktop() {
     SetBackend(std::make_unique<THeadlessBackend>());
+    ResetState();
     return Headless();
 }
 
 THeadlessBackend& ResetDesktop(std::vector<TMonitorDesc> monitors) {
     SetBackend(std::make_unique<THeadlessBackend>(std::move(monitors)));
+    ResetState();
     return Headless();
 }
 

@@ -48,7 +48,9 @@ private:
 namespace testing {
 
 // Destroys every window and installs a fresh headless backend (with the default monitor, or
-// the given ones) and a clock at 0. Handles of the old windows stay invalid.
+// the given ones) and a clock at 0; key and button state, cursor, double-click memory, the
+// quit request and the system settings start over. Handles of the old windows stay invalid;
+// classes, hooks and registered messages remain.
 THeadlessBackend& ResetDesktop();
 THeadlessBackend& ResetDesktop(std::vector<TMonitorDesc> monitors);
 // The headless backend in use (installing one when another backend is in use).
