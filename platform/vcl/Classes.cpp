@@ -636,6 +636,18 @@ void TStringList::Exchange(int Index1, int Index2) {
     Changed();
 }
 
+void TStringList::Move(int CurIndex, int NewIndex) {
+    if (CurIndex == NewIndex) return;
+    if (FSorted) throw EStringListError("Operation not allowed on sorted list");
+    if (CurIndex < 0 || CurIndex >= Count()) IndexError(CurIndex);
+    if (NewIndex < 0 || NewIndex >= Count()) IndexError(NewIndex);
+    Changing();
+    TItem item = std::move(FList[size_t(CurIndex)]);
+    FList.erase(FList.begin() + CurIndex);
+    FList.insert(FList.begin() + NewIndex, std::move(item));
+    Changed();
+}
+
 int TStringList::IndexOf(const std::string& S) const {
     if (!FSorted) return TStrings::IndexOf(S);
     int index = 0;

@@ -382,6 +382,8 @@ public:
     void Delete(int Index) override;
     void Clear() override;
     void Exchange(int Index1, int Index2) override;
+    // Refused on a sorted list before anything changes.
+    void Move(int CurIndex, int NewIndex) override;
     int IndexOf(const std::string& S) const override;
 
     // Binary search of a sorted list: true and the first equal string's index, or false and

@@ -384,6 +384,8 @@ TEST(StringListTest, SortedListsKeepOrderAndHandleDuplicates) {
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list.IndexOf("BANANA"), 2);
     EXPECT_THROW(list.Insert(0, "x"), EStringListError);
+    EXPECT_THROW(list.Move(0, 2), EStringListError);
+    EXPECT_EQ(list.Count(), 4); // a refused move loses nothing
     list.SetCaseSensitive(true);
     EXPECT_EQ(list.IndexOf("BANANA"), -1);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"Apple", "apple", "banana", "pear"}));
