@@ -39,7 +39,6 @@ struct TWindow {
     LONG_PTR UserData = 0;
     LONG_PTR Id = 0;
     bool Destroying = false;
-    bool Created = false;
     bool RestoreMaximized = false; // minimised from maximised: SW_RESTORE maximises again
 
     // Painting: the update region in client coordinates, whether the frame needs painting,

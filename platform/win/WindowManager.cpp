@@ -540,7 +540,6 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     }
     if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) return fail();
     if (!Win(hwnd)) return nullptr;
-    w->Created = true;
     SendMessage(hwnd, WM_SIZE, SIZE_RESTORED,
                 MAKELPARAM(w->ClientRect.Width(), w->ClientRect.Height()));
     if (!Win(hwnd)) return nullptr;
