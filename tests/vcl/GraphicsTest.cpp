@@ -1,4 +1,5 @@
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Streaming.h"
 
 #include "platform/win/HeadlessBackend.h"
 #include "support/TestUtil.h"
@@ -173,6 +174,58 @@ TEST(PenAndBrush, DefaultsAssignAndAColourMakesAClearBrushSolid) {
     c.SetStyle(TBrushStyle::bsClear);
     b.Assign(&c);
     EXPECT_EQ(b.Style(), TBrushStyle::bsClear);
+}
+
+namespace {
+
+// A component publishing a font, a pen and a brush, as controls do.
+class TPainter : public TComponent {
+public:
+    using TComponent::TComponent;
+    TFont* Font() { return &FFont; }
+    TPen* Pen() { return &FPen; }
+    TBrush* Brush() { return &FBrush; }
+
+private:
+    TFont FFont;
+    TPen FPen;
+    TBrush FBrush;
+};
+
+void RegisterPainter() {
+    RegisterClass<TPainter, TComponent>("TPainter")
+        .Object<TFont>("Font", &TPainter::Font)
+        .Object<TPen>("Pen", &TPainter::Pen)
+        .Object<TBrush>("Brush", &TPainter::Brush);
+}
+
+} // namespace
+
+TEST(GraphicsStreaming, FontPenAndBrushStreamAsSubObjects) {
+    RegisterPainter();
+    TPainter a(nullptr);
+    a.Font()->SetName("Segoe UI");
+    a.Font()->SetSize(12);
+    a.Font()->SetColor(gfx::clHighlight);
+    a.Font()->SetStyle({TFontStyle::fsBold, TFontStyle::fsStrikeOut});
+    a.Pen()->SetStyle(TPenStyle::psDashDot);
+    a.Brush()->SetStyle(TBrushStyle::bsClear);
+    std::string text = WriteComponentToText(&a);
+    EXPECT_NE(text.find("Font.Name = 'Segoe UI'"), std::string::npos) << text;
+    EXPECT_NE(text.find("Font.Height = -16"), std::string::npos) << text;
+    EXPECT_NE(text.find("Font.Color = clHighlight"), std::string::npos) << text;
+    EXPECT_NE(text.find("Font.Style = [fsBold, fsStrikeOut]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Font.Size"), std::string::npos) << "the height says it";
+    EXPECT_EQ(text.find("Pen.Width"), std::string::npos) << "defaults are not written";
+    EXPECT_NE(text.find("Pen.Style = psDashDot"), std::string::npos) << text;
+
+    TPainter b(nullptr);
+    ReadComponentFromText(text, &b);
+    EXPECT_EQ(b.Font()->Desc(), a.Font()->Desc());
+    EXPECT_EQ(b.Font()->Color(), gfx::clHighlight);
+    EXPECT_EQ(b.Pen()->Style(), TPenStyle::psDashDot);
+    EXPECT_EQ(b.Brush()->Style(), TBrushStyle::bsClear);
+    EXPECT_EQ(WriteComponentToText(&b), text);
 }
 
 // --- Shapes ---------------------------------------------------------------------------------
