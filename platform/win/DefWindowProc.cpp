@@ -66,7 +66,8 @@ LRESULT DefaultHitTest(const TWindow& w, POINT pt) {
     return HTBORDER;
 }
 
-// A plain frame: border, caption bar and caption button glyphs. The caption text is not drawn.
+// A plain frame: border, caption bar and caption button glyphs. The caption text is not drawn
+// yet: it belongs after the caption fill below, once device contexts can draw text.
 void PaintDefaultFrame(HWND hwnd, TWindow& w) {
     TFrameMetrics f = DefaultFrame(w.Style, w.ExStyle);
     if (f.Border == 0 && f.Caption == 0) return;

@@ -212,7 +212,9 @@ bool SetForegroundWindow(HWND hwnd) {
 }
 
 bool TrackMouseEvent(TRACKMOUSEEVENT* tme) {
-    if (!tme) return false;
+    // Only leave tracking is offered; a request for anything else fails.
+    if (!tme || (tme->dwFlags & ~(TME_LEAVE | TME_NONCLIENT | TME_QUERY | TME_CANCEL)))
+        return false;
     TSystem& s = Sys();
     if (tme->dwFlags & TME_QUERY) {
         tme->dwFlags = 0;

@@ -202,6 +202,13 @@ struct MSG {
     POINT pt;
 };
 
+// WM_STYLECHANGING/CHANGED (WParam GWL_STYLE or GWL_EXSTYLE): a handler of the first may
+// change styleNew.
+struct STYLESTRUCT {
+    DWORD styleOld = 0;
+    DWORD styleNew = 0;
+};
+
 // WM_WINDOWPOSCHANGING/CHANGED: the position, size and flags of a SetWindowPos. The window
 // system fills in the real position and size even where SWP_NOMOVE or SWP_NOSIZE is set.
 struct WINDOWPOS {

@@ -742,11 +742,6 @@ LONG_PTR GetWindowLong(HWND hwnd, int index) {
     return 0;
 }
 
-struct STYLESTRUCT {
-    DWORD styleOld;
-    DWORD styleNew;
-};
-
 LONG_PTR SetWindowLong(HWND hwnd, int index, LONG_PTR value) {
     TWindow* w = Win(hwnd);
     if (!w) return 0;

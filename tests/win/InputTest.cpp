@@ -338,7 +338,9 @@ TEST_F(Mouse, LeaveTrackingClientAndNonClient) {
     wt::MoveMouse(500, 500);
     wt::ProcessMessages();
     EXPECT_EQ(Names(h, {"WM_MOUSELEAVE", "WM_NCMOUSELEAVE"}), Strings{"WM_NCMOUSELEAVE"});
-    // Tracking from outside reports at once; a cancelled track reports nothing.
+    TRACKMOUSEEVENT hover{0x1, h, 100}; // hover tracking is not offered
+    EXPECT_FALSE(TrackMouseEvent(&hover));
+    // Tracking from outside reports at once.
     gLog.clear();
     EXPECT_TRUE(TrackMouseEvent(&t));
     wt::ProcessMessages();
