@@ -1,0 +1,44 @@
+#include "core/uKvComm.h"
+
+#include <gtest/gtest.h>
+
+using namespace gfx;
+using namespace vadiro;
+
+TEST(RectHelpers, InsideTestsDifferInHowTheyTreatEdges) {
+    const TRect r{10, 20, 30, 40};
+    EXPECT_FALSE(RectInRect(r, r)) << "the bottom-right corner lies outside, half-open";
+    EXPECT_TRUE(RectInRect({10, 20, 29, 39}, r));
+    EXPECT_FALSE(RectInRect({9, 20, 20, 30}, r));
+    EXPECT_TRUE(PointInRect(r, {30, 40})) << "closed test";
+    EXPECT_TRUE(PointInRect(r, {10, 20}));
+    EXPECT_FALSE(PointInRect(r, {31, 40}));
+    struct Case {
+        TRect r;
+        bool null;
+    } cases[] = {
+        {NullRect, true}, {{0, 0, 1, 1}, false}, {{5, 5, 4, 9}, true}, {{0, 0, 9, 0}, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsNullRect(c.r), c.null) << c.r.Left << "," << c.r.Right;
+    TRect moved = r;
+    IncRect(moved, -10, 5);
+    EXPECT_EQ(moved, (TRect{0, 25, 20, 45}));
+    EXPECT_EQ(RectWidth(r), 20);
+    EXPECT_EQ(GetRectHeight(r), 20);
+    EXPECT_FLOAT_EQ(GetRectWidth(TFloatRect{0.5, 0, 3, 1}), 2.5f);
+}
+
+TEST(GetAbsolutePathEx, ResolvesAgainstTheBaseFolder) {
+    struct Case {
+        const char *base, *relative, *out;
+    } cases[] = {
+        {"/opt/app", "skin/a.png", "/opt/app/skin/a.png"},
+        {"/opt/app/", "../lib/./b.png", "/opt/lib/b.png"},
+        {"/opt/app", "/etc/c.png", "/etc/c.png"},
+        {"/opt/app", "", "/opt/app"},
+        {"", "d.png", "d.png"},
+        {"/opt/app/x", "..", "/opt/app"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetAbsolutePathEx(c.base, c.relative), c.out) << c.base << " + " << c.relative;
+}
