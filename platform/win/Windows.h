@@ -142,8 +142,9 @@ inline constexpr UINT SWP_STATECHANGED = 0x8000;
 //       SWP_NOCOPYBITS | SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_STATECHANGED
 //       = $8170, so every minimise carries all of $0170;
 //   maximise, restore: SWP_NOCOPYBITS | SWP_FRAMECHANGED | SWP_STATECHANGED = $8120, plus
-//       SWP_SHOWWINDOW when the window was hidden and SWP_NOACTIVATE for the no-activate
-//       commands (so a restore never carries SWP_SHOWWINDOW and SWP_NOACTIVATE together);
+//       SWP_SHOWWINDOW when the window was hidden and SWP_NOACTIVATE for SW_SHOWNOACTIVATE;
+//       so a restore or maximise of a visible window never carries all of $0170 (only
+//       SW_SHOWNOACTIVATE on a hidden minimised window does);
 //   hide (SW_HIDE): SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE
 //       = $0097;
 //   show (SW_SHOW, SW_SHOWNORMAL on a normal window): SWP_SHOWWINDOW | SWP_NOMOVE |

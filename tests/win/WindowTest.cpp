@@ -4,6 +4,7 @@
 
 using namespace win;
 using namespace wintest;
+namespace wt = win::testing;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -424,4 +425,36 @@ TEST_F(WindowGeometry, OversizedWindowsAndOwnerLoopsAreRefusedSafely) {
     EXPECT_EQ(GetWindow(a, GW_OWNER), nullptr);
     EXPECT_EQ(GetAncestor(b, GA_ROOTOWNER), a);
     EXPECT_EQ(MapWindowPoints(a, b, nullptr, 1), 0);
+}
+
+TEST_F(WindowLifecycle, StateChangeFlagsTable) {
+    // The WINDOWPOS flags of each state change, from a visible normal, maximised or
+    // minimised window.
+    struct TCase {
+        int from; // SW_SHOWNORMAL, SW_MAXIMIZE or SW_MINIMIZE
+        int cmd;
+        UINT flags;
+    } cases[] = {
+        {SW_SHOWNORMAL, SW_MINIMIZE, kMinimizeFlags},
+        {SW_SHOWNORMAL, SW_SHOWMINNOACTIVE, kMinimizeFlags},
+        {SW_SHOWNORMAL, SW_MAXIMIZE, kStateFlags},
+        {SW_MAXIMIZE, SW_RESTORE, kStateFlags},
+        {SW_MAXIMIZE, SW_MINIMIZE, kMinimizeFlags},
+        {SW_MINIMIZE, SW_RESTORE, kStateFlags},
+        {SW_MINIMIZE, SW_SHOWNOACTIVATE, kStateFlags | SWP_NOACTIVATE},
+        {SW_MINIMIZE, SW_MAXIMIZE, kStateFlags},
+        {SW_SHOWNORMAL, SW_HIDE, kHideFlags},
+    };
+    for (const TCase& c : cases) {
+        wt::ResetDesktop();
+        HWND h = MakeWindow(10, 10, 300, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        ShowWindow(h, c.from);
+        gLog.clear();
+        ShowWindow(h, c.cmd);
+        std::vector<UINT> f = ChangingFlags(h);
+        ASSERT_FALSE(f.empty()) << c.from << "->" << c.cmd;
+        EXPECT_EQ(f.front(), c.flags) << c.from << "->" << c.cmd;
+        bool minimise = c.cmd == SW_MINIMIZE || c.cmd == SW_SHOWMINNOACTIVE;
+        EXPECT_EQ((f.front() & 0x0170u) == 0x0170u, minimise) << c.from << "->" << c.cmd;
+    }
 }
