@@ -33,6 +33,9 @@ const std::vector<int>& DashPattern(TPenStyle Style) {
     }
 }
 
+// Every dash pattern repeats within this many pixels, so a line's phase is kept below it.
+constexpr int kPhaseCycle = 24;
+
 // Whether pixel `Phase` of a styled line is drawn.
 bool DashOn(const std::vector<int>& Pattern, int Phase) {
     if (Pattern.empty()) return true;
@@ -59,6 +62,32 @@ TRect ToTarget(const win::TDCTarget& T, TRect r) {
     r.Top = win::ClampCoord(int64_t(r.Top) + T.Origin.Y);
     r.Bottom = win::ClampCoord(int64_t(r.Bottom) + T.Origin.Y);
     return r;
+}
+
+// Puts the `From` part of `Source` (target coordinates of its image) into `To` of the target,
+// nearest pixel by pixel centres when the sizes differ, inside the target's clip only: Put(dst,
+// src) combines one pixel. Source pixels outside the source image leave the destination alone.
+// Only the visible part is visited, so a huge destination rectangle costs nothing more.
+template <class F>
+void StretchInto(const win::TDCTarget& T, const TRect& To, const gfx::TBitmap32& Source,
+                 const TRect& From, F Put) {
+    if (To.IsEmpty() || From.IsEmpty()) return;
+    const int64_t fw = From.Width(), fh = From.Height(), tw = To.Width(), th = To.Height();
+    for (const TRect& clip : T.Clip.Rects()) {
+        TRect part;
+        if (!gfx::IntersectRect(part, clip, To)) continue;
+        for (int y = part.Top; y < part.Bottom; ++y) {
+            int64_t sy = From.Top + (2 * int64_t(y - To.Top) + 1) * fh / (2 * th);
+            if (sy < 0 || sy >= Source.Height()) continue;
+            const TColor32* src = Source.ScanLine(int(sy));
+            TColor32* dst = T.Bitmap->ScanLine(y);
+            for (int x = part.Left; x < part.Right; ++x) {
+                int64_t sx = From.Left + (2 * int64_t(x - To.Left) + 1) * fw / (2 * tw);
+                if (sx < 0 || sx >= Source.Width()) continue;
+                Put(dst[x], src[sx]);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -378,6 +407,8 @@ void TCanvas::FrameRect(const TRect& Rect) {
 // their width on every step; one-pixel pens follow their dash pattern, which Phase carries on
 // from line to line.
 void TCanvas::Line(win::TDCTarget& T, TPoint From, TPoint To, int& Phase) {
+    From = {win::ClampCoord(From.X), win::ClampCoord(From.Y)};
+    To = {win::ClampCoord(To.X), win::ClampCoord(To.Y)};
     const int w = FPen->Width();
     const std::vector<int>& pattern =
         w == 1 ? DashPattern(FPen->Style()) : DashPattern(TPenStyle::psSolid);
@@ -392,7 +423,9 @@ void TCanvas::Line(win::TDCTarget& T, TPoint From, TPoint To, int& Phase) {
         if (gfx::IntersectRect(part, r, box)) clips.push_back(part);
     }
     if (clips.empty()) {
-        Phase += std::max(std::abs(To.X - From.X), std::abs(To.Y - From.Y));
+        Phase = int(
+            (Phase + std::max(std::abs(int64_t(To.X) - From.X), std::abs(int64_t(To.Y) - From.Y))) %
+            kPhaseCycle);
         return;
     }
     auto plot = [&](int x, int y) {
@@ -408,7 +441,7 @@ void TCanvas::Line(win::TDCTarget& T, TPoint From, TPoint To, int& Phase) {
     int x = From.X, y = From.Y;
     while (x != To.X || y != To.Y) {
         if (DashOn(pattern, Phase)) plot(x, y);
-        ++Phase;
+        Phase = (Phase + 1) % kPhaseCycle;
         int64_t e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -593,27 +626,14 @@ void TCanvas::CopyRect(const TRect& Dest, TCanvas& Source, const TRect& SourceRe
     if (d.IsEmpty() || SourceRect.IsEmpty()) return;
     win::TDCTarget st, dt;
     if (!Source.Target(st) || !Target(dt)) return;
-    // Through a buffer of the destination's size: both canvases may share one image, and
-    // source pixels outside the source's clip are not read.
-    gfx::TBitmap32 buf(d.Width(), d.Height());
-    TRect from = ToTarget(st, SourceRect);
-    gfx::TBitmap32 src(from.Width(), from.Height());
-    for (const TRect& clip : st.Clip.Rects()) {
-        TRect part;
-        if (!gfx::IntersectRect(part, clip, from)) continue;
-        TRect to = part;
-        to.Offset(-from.Left, -from.Top);
-        gfx::StretchCopy(src, to, *st.Bitmap, part);
-    }
-    gfx::StretchCopy(buf, buf.BoundsRect(), src, src.BoundsRect());
-    TRect to = ToTarget(dt, d);
-    for (const TRect& clip : dt.Clip.Rects()) {
-        TRect part;
-        if (!gfx::IntersectRect(part, clip, to)) continue;
-        TRect in = part;
-        in.Offset(-to.Left, -to.Top);
-        gfx::StretchCopy(*dt.Bitmap, part, buf, in);
-    }
+    // A copy of the source part that lies on its image first: both canvases may share one
+    // image. As in a block transfer, the source's clip does not limit what is read.
+    TRect from = ToTarget(st, SourceRect), in;
+    if (!gfx::IntersectRect(in, from, st.Bitmap->BoundsRect())) return;
+    gfx::TBitmap32 part(in.Width(), in.Height());
+    gfx::StretchCopy(part, part.BoundsRect(), *st.Bitmap, in);
+    from.Offset(-in.Left, -in.Top);
+    StretchInto(dt, ToTarget(dt, d), part, from, [](TColor32& dst, TColor32 src) { dst = src; });
     Finish();
 }
 
@@ -756,40 +776,22 @@ void TBitmap::AssignTo(TPersistent* Dest) const {
 void TBitmap::Draw(TCanvas& ACanvas, const TRect& Rect) const {
     TRect r = Normalized(Rect);
     if (r.IsEmpty() || Empty()) return;
-    // The pixels as they read (opaque when 24-bit), at the destination's size, with the
-    // transparent colour's pixels made transparent so that they leave the canvas alone.
-    gfx::TBitmap32 img;
-    AssignTo(img);
-    if (r.Width() != Width() || r.Height() != Height()) {
-        gfx::TBitmap32 sized(r.Width(), r.Height());
-        gfx::StretchCopy(sized, sized.BoundsRect(), img, img.BoundsRect());
-        img.Assign(sized);
-    }
-    if (FTransparent) {
-        TColor key = gfx::ColorToRGB(TransparentColor());
-        for (int y = 0; y < img.Height(); ++y) {
-            gfx::TColor32* row = img.ScanLine(y);
-            for (int x = 0; x < img.Width(); ++x)
-                if (gfx::WinColor(row[x]) == key) row[x] = 0;
-        }
-        img.SetDrawMode(gfx::TDrawMode::dmBlend);
-    }
-    // Without transparency all four channels are copied, as a block transfer does.
+    win::TDCTarget t;
+    if (!ACanvas.Target(t)) return;
+    const TRect to = ToTarget(t, r);
+    // Opaque: all four channels are copied as a block transfer does, 24-bit pixels as opaque.
+    // Transparent: pixels of the transparent colour leave the canvas alone.
+    const TColor32 alpha = FPixelFormat == TPixelFormat::pf24bit ? 0xFF000000u : 0;
     if (!FTransparent) {
-        win::TDCTarget t;
-        if (!ACanvas.Target(t)) return;
-        TRect dst = ToTarget(t, r);
-        for (const TRect& clip : t.Clip.Rects()) {
-            TRect part;
-            if (!gfx::IntersectRect(part, clip, dst)) continue;
-            TRect src = part;
-            src.Offset(-dst.Left, -dst.Top);
-            gfx::StretchCopy(*t.Bitmap, part, img, src);
-        }
-        ACanvas.Finish();
-        return;
+        StretchInto(t, to, FImage, FImage.BoundsRect(),
+                    [alpha](TColor32& dst, TColor32 src) { dst = src | alpha; });
+    } else {
+        const TColor key = gfx::ColorToRGB(TransparentColor());
+        StretchInto(t, to, FImage, FImage.BoundsRect(), [alpha, key](TColor32& dst, TColor32 src) {
+            if (gfx::WinColor(src) != key) dst = src | alpha;
+        });
     }
-    ACanvas.Draw(r.Left, r.Top, img);
+    ACanvas.Finish();
 }
 
 } // namespace vcl

@@ -653,6 +653,15 @@ TEST(Bitmap, CopyRectAndImagesDrawByTheirOwnDrawMode) {
     EXPECT_EQ(d.Image.Pixel(4, 4), gfx::Color32(gfx::clBlue));
     EXPECT_EQ(d.Image.Pixel(2, 2), gfx::Color32(gfx::clBlue));
 
+    // A destination far larger than what shows costs only what shows.
+    const int huge = 1 << 28;
+    d.Canvas.CopyRect({-huge, -huge, huge, huge}, src.Canvas, {1, 1, 3, 3});
+    EXPECT_EQ(CountNot(d.Image, gfx::Color32(gfx::clRed)), 0);
+    TBitmap b(2, 2);
+    b.Canvas()->SetPixels(1, 1, gfx::clBlue);
+    d.Canvas.StretchDraw({-huge, -huge, huge, huge}, &b);
+    EXPECT_EQ(d.Image.Pixel(0, 0), gfx::Color32(gfx::clBlue)) << "the bottom-right quarter";
+
     gfx::TBitmap32 half(2, 1);
     half.Clear(0x80FFFFFF);
     half.SetDrawMode(gfx::TDrawMode::dmBlend);
