@@ -435,6 +435,25 @@ void TCanvas::Line(win::TDCTarget& T, TPoint From, TPoint To, int& Phase) {
             if (gfx::IntersectRect(part, r, dot)) T.Bitmap->FillRectS(part, c);
         }
     };
+    if (From.X == To.X || From.Y == To.Y) {
+        // Straight across or down: only the steps whose square meets the clips are taken.
+        TRect b = clips.front();
+        for (const TRect& r : clips)
+            b = gfx::UnionRect(b, r);
+        b.Offset(-T.Origin.X, -T.Origin.Y);
+        bool across = From.Y == To.Y;
+        int from = across ? From.X : From.Y, to = across ? To.X : To.Y;
+        int step = to > from ? 1 : -1, n = std::abs(to - from);
+        int lowEdge = (across ? b.Left : b.Top) - hi, highEdge = (across ? b.Right : b.Bottom) - lo;
+        // Steps k with lowEdge < from + step * k < highEdge.
+        int k0 = step > 0 ? std::max(0, lowEdge + 1 - from) : std::max(0, from - highEdge + 1);
+        int k1 = step > 0 ? std::min(n, highEdge - from) : std::min(n, from - lowEdge);
+        for (int k = k0; k < k1; ++k)
+            if (DashOn(pattern, int((Phase + int64_t(k)) % kPhaseCycle)))
+                across ? plot(from + step * k, From.Y) : plot(From.X, from + step * k);
+        Phase = int((Phase + int64_t(n)) % kPhaseCycle);
+        return;
+    }
     int64_t dx = std::abs(int64_t(To.X) - From.X), dy = -std::abs(int64_t(To.Y) - From.Y);
     int sx = From.X < To.X ? 1 : -1, sy = From.Y < To.Y ? 1 : -1;
     int64_t err = dx + dy;

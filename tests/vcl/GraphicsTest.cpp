@@ -306,6 +306,27 @@ TEST(CanvasShapes, LinesLeaveOutTheEndPixelAndFollowThePenStyle) {
         EXPECT_EQ(row, k.Row) << int(k.Style);
     }
 
+    // The pattern runs on from where the line starts, also outside the image, and a line far
+    // longer than the image costs only what shows.
+    struct {
+        TPoint From, To;
+        const char* Row;
+    } runs[] = {
+        {{-3, 1}, {24, 1}, "...xxx...xxx...xxx...xxx"},
+        {{26, 1}, {-1, 1}, "xxx...xxx...xxx...xxx..."},
+        {{-(1 << 27) - 3, 1}, {1 << 27, 1}, ".xxx...xxx...xxx...xxx.."},
+    };
+    for (auto& k : runs) {
+        TImageCanvas d(24, 3);
+        d.Canvas.Pen()->SetStyle(TPenStyle::psDot);
+        d.Canvas.MoveTo(k.From.X, k.From.Y);
+        d.Canvas.LineTo(k.To.X, k.To.Y);
+        std::string row;
+        for (int x = 0; x < 24; ++x)
+            row += d.Image.Pixel(x, 1) == kBack ? '.' : 'x';
+        EXPECT_EQ(row, k.Row) << k.From.X;
+    }
+
     // A wide pen is solid whatever its style, centred on the line.
     TImageCanvas w(12, 12);
     w.Canvas.Pen()->SetWidth(3);
