@@ -621,15 +621,23 @@ void TCanvas::Draw(int X, int Y, const TGraphic* Graphic) {
 }
 
 void TCanvas::Draw(int X, int Y, const gfx::TBitmap32& Image) {
-    if (Image.Empty()) return;
+    Draw(X, Y, Image.BoundsRect(), Image);
+}
+
+void TCanvas::Draw(int X, int Y, const TRect& SourceRect, const gfx::TBitmap32& Image) {
+    TRect from;
+    if (!gfx::IntersectRect(from, SourceRect, Image.BoundsRect())) return;
     win::TDCTarget t;
     if (!Target(t)) return;
-    TRect dst = ToTarget(t, gfx::Bounds(X, Y, Image.Width(), Image.Height()));
+    // The part of the source rectangle that lies on the image keeps its place.
+    TRect dst =
+        ToTarget(t, gfx::Bounds(X + from.Left - SourceRect.Left, Y + from.Top - SourceRect.Top,
+                                from.Width(), from.Height()));
     for (const TRect& clip : t.Clip.Rects()) {
         TRect part;
         if (!gfx::IntersectRect(part, clip, dst)) continue;
         TRect src = part;
-        src.Offset(-dst.Left, -dst.Top);
+        src.Offset(from.Left - dst.Left, from.Top - dst.Top);
         t.Bitmap->Draw(part.Left, part.Top, src, Image);
     }
     Finish();

@@ -259,6 +259,8 @@ public:
     void Draw(int X, int Y, const TGraphic* Graphic);
     // A 32-bit image, combined by its own draw mode, combine mode and master alpha.
     void Draw(int X, int Y, const gfx::TBitmap32& Image);
+    // The SourceRect part of a 32-bit image with its top-left at (X, Y), drawn as above.
+    void Draw(int X, int Y, const TRect& SourceRect, const gfx::TBitmap32& Image);
     void StretchDraw(const TRect& Rect, const TGraphic* Graphic);
     // Copies Source's SourceRect into Dest, stretched (nearest pixel) when the sizes differ;
     // all four channels are copied.

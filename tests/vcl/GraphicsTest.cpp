@@ -690,4 +690,13 @@ TEST(Bitmap, CopyRectAndImagesDrawByTheirOwnDrawMode) {
     e.Canvas.Draw(1, 1, half);
     EXPECT_EQ(e.Image.Pixel(1, 1), gfx::BlendColor32(0x80FFFFFF, 0xFF000000));
     EXPECT_EQ(e.Image.Pixel(0, 1), 0xFF000000u);
+
+    // A part of an image keeps its place when it reaches past the image.
+    gfx::TBitmap32 quad(2, 2);
+    quad.Clear(0xFF00FF00);
+    quad.SetPixel(1, 1, 0xFF0000FF);
+    TImageCanvas g(4, 4);
+    g.Canvas.Draw(1, 1, gfx::Rect(-1, 0, 2, 2), quad);
+    EXPECT_EQ(InkBounds(g.Image, kBack), gfx::Rect(2, 1, 4, 3));
+    EXPECT_EQ(g.Image.Pixel(3, 2), 0xFF0000FFu);
 }
