@@ -521,7 +521,7 @@ protected:
     HWND FHandle = nullptr;
     win::WNDPROC FDefWndProc = nullptr;
     HWND FParentWindow = nullptr;
-    std::vector<TControl*> FControls;    // windowless children
+    std::vector<TControl*> FControls;       // windowless children
     std::vector<TWinControl*> FWinControls; // windowed children
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false;

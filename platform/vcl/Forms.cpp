@@ -1,0 +1,755 @@
+#include "platform/vcl/Forms.h"
+
+#include "platform/win/Backend.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vcl {
+
+using namespace win;
+
+TApplication* Application = new TApplication(nullptr);
+TScreen* Screen = new TScreen(nullptr);
+
+// --- TCustomForm --------------------------------------------------------------------------------
+
+TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    FVisible = false;
+    FParentColor = false;
+    FColor = gfx::clBtnFace;
+    FWidth = 320;
+    FHeight = 240;
+    FControlStyle = {TControlStyleFlag::csAcceptsControls, TControlStyleFlag::csCaptureMouse,
+                     TControlStyleFlag::csClickEvents, TControlStyleFlag::csSetCaption,
+                     TControlStyleFlag::csDoubleClicks};
+    if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    Destroying();
+    FireEvent(this, OnDestroy, this);
+    DestroyComponents();
+    if (Screen) Screen->RemoveForm(this);
+}
+
+void TCustomForm::DoCreate() {
+    FireEvent(this, OnCreate, this);
+}
+
+void TCustomForm::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.Style = WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    Params.ExStyle = 0;
+    Params.WndParent = FParentWindow;
+    if (FParent) {
+        Params.Style |= WS_CHILD;
+        Params.WndParent = FParent->Handle();
+    } else if (!FParentWindow) {
+        // Forms other than the main form stay above it.
+        TCustomForm* main = Application ? Application->MainForm() : nullptr;
+        if (main && main != this && main->HandleAllocated()) Params.WndParent = main->Handle();
+    }
+    DWORD icons = 0;
+    if (FBorderIcons.Contains(TBorderIcon::biSystemMenu)) {
+        icons |= WS_SYSMENU;
+        if (FBorderIcons.Contains(TBorderIcon::biMinimize)) icons |= WS_MINIMIZEBOX;
+        if (FBorderIcons.Contains(TBorderIcon::biMaximize)) icons |= WS_MAXIMIZEBOX;
+    }
+    switch (FBorderStyle) {
+    case TBorderStyle::bsNone:
+        if (!FParent) Params.Style |= WS_POPUP;
+        break;
+    case TBorderStyle::bsSingle:
+        Params.Style |= WS_CAPTION | icons;
+        break;
+    case TBorderStyle::bsSizeable:
+        Params.Style |= WS_CAPTION | WS_THICKFRAME | icons;
+        break;
+    case TBorderStyle::bsDialog:
+        Params.Style |= WS_POPUP | WS_CAPTION | (icons & WS_SYSMENU);
+        break;
+    case TBorderStyle::bsToolWindow:
+        Params.Style |= WS_CAPTION | (icons & WS_SYSMENU);
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    case TBorderStyle::bsSizeToolWin:
+        Params.Style |= WS_CAPTION | WS_THICKFRAME | (icons & WS_SYSMENU);
+        Params.ExStyle |= WS_EX_TOOLWINDOW;
+        break;
+    }
+    if (!FEnabled) Params.Style |= WS_DISABLED;
+    if (FFormStyle == TFormStyle::fsStayOnTop) Params.ExStyle |= WS_EX_TOPMOST;
+    if (FAlphaBlend) Params.ExStyle |= WS_EX_LAYERED;
+}
+
+void TCustomForm::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons Value) {
+    if (Value == FBorderIcons) return;
+    FBorderIcons = Value;
+    RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle Value) {
+    if (Value == FFormStyle) return;
+    FFormStyle = Value;
+    if (FHandle && !FParent)
+        SetWindowPos(FHandle, Value == TFormStyle::fsStayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0,
+                     0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void TCustomForm::SetWindowState(TWindowState Value) {
+    if (Value == FWindowState) return;
+    FWindowState = Value;
+    if (FHandle && FShowing)
+        ShowWindow(FHandle, Value == TWindowState::wsMaximized   ? SW_SHOWMAXIMIZED
+                            : Value == TWindowState::wsMinimized ? SW_MINIMIZE
+                                                                 : SW_RESTORE);
+}
+
+void TCustomForm::SetAlphaBlend(bool Value) {
+    if (Value == FAlphaBlend) return;
+    FAlphaBlend = Value;
+    UpdateLayered();
+}
+
+void TCustomForm::SetAlphaBlendValue(uint8_t Value) {
+    if (Value == FAlphaBlendValue) return;
+    FAlphaBlendValue = Value;
+    UpdateLayered();
+}
+
+void TCustomForm::UpdateLayered() {
+    if (!FHandle) return;
+    DWORD ex = DWORD(GetWindowLong(FHandle, GWL_EXSTYLE));
+    if (FAlphaBlend) {
+        if (!(ex & WS_EX_LAYERED))
+            SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex | WS_EX_LAYERED));
+        SetLayeredWindowAttributes(FHandle, 0, FAlphaBlendValue, LWA_ALPHA);
+    } else if (ex & WS_EX_LAYERED) {
+        SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex & ~WS_EX_LAYERED));
+        RedrawWindow(FHandle, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    }
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    if (FHandle && !FParent) SetWindowPos(FHandle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void TCustomForm::ApplyPosition() {
+    if (FPositioned || FParent) return;
+    FPositioned = true;
+    TRect area;
+    switch (FPosition) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter: {
+        TMonitor* m = Screen->PrimaryMonitor();
+        area = FPosition == TPosition::poDesktopCenter ? Screen->DesktopRect()
+               : m                                     ? m->BoundsRect()
+                                                       : Screen->DesktopRect();
+        break;
+    }
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+        TCustomForm* other = FPosition == TPosition::poMainFormCenter
+                                 ? Application->MainForm()
+                                 : dynamic_cast<TCustomForm*>(Owner());
+        if (!other || other == this) {
+            TMonitor* m = Screen->PrimaryMonitor();
+            area = m ? m->BoundsRect() : Screen->DesktopRect();
+        } else {
+            area = other->BoundsRect();
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    SetBounds(area.Left + (area.Width() - FWidth) / 2, area.Top + (area.Height() - FHeight) / 2,
+              FWidth, FHeight);
+}
+
+void TCustomForm::DoShow() {
+    FireEvent(this, OnShow, this);
+}
+
+void TCustomForm::DoHide() {
+    FireEvent(this, OnHide, this);
+}
+
+void TCustomForm::DoClose(TCloseAction& Action) {
+    FireEvent(this, OnClose, this, Action);
+}
+
+void TCustomForm::Activate() {
+    FireEvent(this, OnActivate, this);
+}
+
+void TCustomForm::Deactivate() {
+    FireEvent(this, OnDeactivate, this);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool can = true;
+    // Owned forms are asked first.
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* f = dynamic_cast<TCustomForm*>(Components(i)); f && f->Visible())
+            if (!f->CloseQuery()) return false;
+    FireEvent(this, OnCloseQuery, this, can);
+    return can;
+}
+
+void TCustomForm::Close() {
+    if (FFormState.Contains(TFormStateFlag::fsModal)) {
+        FModalResult = mrCancel;
+        return;
+    }
+    TComponentRef<TCustomForm> alive(this);
+    if (!CloseQuery() || !alive) return;
+    TCloseAction action = TCloseAction::caHide;
+    DoClose(action);
+    if (!alive || action == TCloseAction::caNone) return;
+    if (Application && Application->MainForm() == this)
+        Application->Terminate();
+    else if (action == TCloseAction::caHide)
+        Hide();
+    else if (action == TCloseAction::caMinimize)
+        SetWindowState(TWindowState::wsMinimized);
+    else
+        Release();
+}
+
+void TCustomForm::CloseModal() {
+    TComponentRef<TCustomForm> alive(this);
+    TCloseAction action = TCloseAction::caNone;
+    if (CloseQuery() && alive) {
+        action = TCloseAction::caHide;
+        DoClose(action);
+    }
+    if (!alive) return;
+    switch (action) {
+    case TCloseAction::caNone:
+        FModalResult = mrNone;
+        break;
+    case TCloseAction::caFree:
+        Release();
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomForm::Release() {
+    PostMessage(Handle(), CM_RELEASE, 0, 0);
+}
+
+TModalResult TCustomForm::ShowModal() {
+    if (FVisible || !FEnabled || FFormState.Contains(TFormStateFlag::fsModal) ||
+        FFormStyle == TFormStyle::fsMDIChild)
+        throw EInvalidOperation("Cannot make a visible window modal");
+    if (GetCapture()) SendMessage(GetCapture(), WM_CANCELMODE, 0, 0);
+    ReleaseCapture();
+    TComponentRef<TCustomForm> alive(this);
+    FFormState.Include(TFormStateFlag::fsModal);
+    // Every other enabled top-level form waits while this one is shown.
+    std::vector<HWND> disabled;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* f = Screen->Forms(i);
+        if (f == this || f->FParent || !f->HandleAllocated()) continue;
+        HWND h = f->FHandle;
+        if (IsWindowVisible(h) && IsWindowEnabled(h)) {
+            EnableWindow(h, false);
+            disabled.push_back(h);
+        }
+    }
+    ++Application->FModalLevel;
+    TModalResult result = mrNone;
+    Show();
+    if (alive) {
+        FModalResult = mrNone;
+        do {
+            Application->HandleMessage();
+            if (!alive) break;
+            if (Application->Terminated())
+                FModalResult = mrCancel;
+            else if (FModalResult != mrNone)
+                CloseModal();
+            else if (Application->Starved())
+                FModalResult = mrCancel; // no input can come to close it
+            if (!alive) break;
+            result = FModalResult;
+        } while (FModalResult == mrNone);
+    }
+    --Application->FModalLevel;
+    for (HWND h : disabled)
+        EnableWindow(h, true);
+    if (TCustomForm* f = alive.Get()) {
+        f->Hide();
+        f->FFormState.Exclude(TFormStateFlag::fsModal);
+        result = f->FModalResult;
+    }
+    return result;
+}
+
+TMonitor* TCustomForm::Monitor() {
+    if (FHandle) return Screen->MonitorFromWindow(FHandle);
+    return Screen->MonitorFromRect(BoundsRect());
+}
+
+TRect TCustomForm::ClientRect() {
+    HandleNeeded();
+    return TWinControl::ClientRect();
+}
+
+TPoint TCustomForm::ClientOrigin() {
+    HandleNeeded();
+    return TWinControl::ClientOrigin();
+}
+
+bool TCustomForm::CanFocus() {
+    for (TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
+void TCustomForm::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    win::SetFocus(Handle());
+}
+
+void TCustomForm::SetActiveControl(TWinControl* Control) {
+    if (Control == FActiveControl.Get()) return;
+    if (Control && (Control == this || GetParentForm(Control) != this))
+        throw EInvalidOperation("Invalid active control");
+    FActiveControl = Control;
+    if (FActive && Control && Control->CanFocus()) win::SetFocus(Control->Handle());
+}
+
+void TCustomForm::FocusControl(TWinControl* Control) {
+    if (!Control) return;
+    FActiveControl = Control != this ? Control : nullptr;
+    if (FShowing && Control->CanFocus()) win::SetFocus(Control->Handle());
+}
+
+bool TCustomForm::SetFocusedControl(TWinControl* Control) {
+    TWinControl* old = FFocusedControl.Get();
+    if (Control == old) return true;
+    FFocusedControl = Control;
+    if (Control != this) FActiveControl = Control;
+    if (FActive || Screen->ActiveForm() == this) Screen->SetActiveControl(Control);
+    TComponentRef<TWinControl> target(Control);
+    // Exit notifications from the old control up to the common parent, then enter
+    // notifications from below that parent down to the new control.
+    std::vector<TComponentRef<TWinControl>> exits;
+    for (TWinControl* c = old; c && !c->ContainsControl(Control); c = c->Parent())
+        exits.emplace_back(c);
+    for (auto& r : exits)
+        if (TWinControl* c = r.Get()) c->Perform(CM_EXIT, 0, 0);
+    if (!target) return false;
+    std::vector<TComponentRef<TWinControl>> enters;
+    for (TWinControl* c = Control; c && !(old && c->ContainsControl(old)) && c != this;
+         c = c->Parent())
+        enters.emplace_back(c);
+    for (auto it = enters.rbegin(); it != enters.rend(); ++it)
+        if (TWinControl* c = it->Get()) c->Perform(CM_ENTER, 0, 0);
+    if (!target) return false;
+    Perform(CM_FOCUSCHANGED, 0, reinterpret_cast<LPARAM>(Control));
+    return target.Get() != nullptr;
+}
+
+void TCustomForm::DefocusControl(TWinControl* Control, bool Removing) {
+    if (TWinControl* f = FFocusedControl.Get(); Removing && f && Control->ContainsControl(f))
+        FFocusedControl = Control->Parent();
+    if (TWinControl* a = FActiveControl.Get(); a && Control->ContainsControl(a)) {
+        FActiveControl = nullptr;
+        HWND focus = GetFocus();
+        if (FHandle && focus && Control->HandleAllocated() &&
+            (focus == Control->FHandle || IsChild(Control->FHandle, focus)) &&
+            !ComponentState().Contains(TComponentStateFlag::csDestroying))
+            win::SetFocus(FHandle);
+    }
+}
+
+void TCustomForm::ActivateFocus() {
+    TWinControl* c = FActiveControl.Get();
+    if (!c) {
+        c = FindNextControl(nullptr, true, true, false);
+        FActiveControl = c;
+    }
+    if (c && c->CanFocus())
+        win::SetFocus(c->Handle());
+    else
+        win::SetFocus(FHandle);
+}
+
+void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
+    TWinControl::Notification(AComponent, Operation);
+}
+
+void TCustomForm::Dispatch(TMessage& Message) {
+    switch (Message.Msg) {
+    case CM_SHOWINGCHANGED: {
+        TComponentRef<TCustomForm> alive(this);
+        if (FShowing) {
+            DoShow();
+            if (!alive || !FShowing) return;
+            ApplyPosition();
+            UpdateLayered();
+            int cmd = FWindowState == TWindowState::wsMaximized   ? SW_SHOWMAXIMIZED
+                      : FWindowState == TWindowState::wsMinimized ? SW_SHOWMINIMIZED
+                                                                  : SW_SHOWNORMAL;
+            if (FParent) cmd = SW_SHOWNA;
+            ShowWindow(FHandle, cmd);
+            if (alive) FFormState.Include(TFormStateFlag::fsVisible);
+        } else {
+            if (FHandle) ShowWindow(FHandle, SW_HIDE);
+            if (!alive) return;
+            FFormState.Exclude(TFormStateFlag::fsVisible);
+            DoHide();
+        }
+        return;
+    }
+    case WM_CLOSE:
+        Close();
+        return;
+    case CM_RELEASE:
+        delete this;
+        return;
+    case WM_ACTIVATE: {
+        TComponentRef<TCustomForm> alive(this);
+        bool active = LOWORD(Message.WParam) != WA_INACTIVE;
+        if (active == FActive) return;
+        FActive = active;
+        if (active) {
+            FFormState.Include(TFormStateFlag::fsActivated);
+            Screen->SetActiveForm(this);
+            if (alive) Screen->SetActiveControl(FFocusedControl.Get());
+            if (alive) Activate();
+            if (alive && FActive && !HIWORD(Message.WParam)) ActivateFocus();
+        } else {
+            Deactivate();
+        }
+        return;
+    }
+    case WM_GETMINMAXINFO: {
+        DefaultHandler(Message);
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(Message.LParam);
+        if (!mmi) return;
+        if (FConstraints.MinWidth() > 0) mmi->ptMinTrackSize.X = FConstraints.MinWidth();
+        if (FConstraints.MinHeight() > 0) mmi->ptMinTrackSize.Y = FConstraints.MinHeight();
+        if (FConstraints.MaxWidth() > 0) mmi->ptMaxTrackSize.X = FConstraints.MaxWidth();
+        if (FConstraints.MaxHeight() > 0) mmi->ptMaxTrackSize.Y = FConstraints.MaxHeight();
+        return;
+    }
+    case WM_SIZE:
+        if (!FParent) {
+            if (Message.WParam == SIZE_MAXIMIZED)
+                FWindowState = TWindowState::wsMaximized;
+            else if (Message.WParam == SIZE_MINIMIZED)
+                FWindowState = TWindowState::wsMinimized;
+            else if (FHandle && !IsIconic(FHandle) && !IsZoomed(FHandle))
+                FWindowState = TWindowState::wsNormal;
+        }
+        break;
+    case CM_DIALOGKEY:
+        if (GetKeyState(VK_MENU) >= 0) {
+            WORD key = WORD(Message.WParam);
+            if (key == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+                SelectNext(FActiveControl.Get(), GetKeyState(VK_SHIFT) >= 0, true);
+                Message.Result = 1;
+                return;
+            }
+            if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) {
+                if (TWinControl* a = FActiveControl.Get(); a && a->Parent()) {
+                    a->Parent()->SelectNext(a, key == VK_RIGHT || key == VK_DOWN, false);
+                    Message.Result = 1;
+                }
+                return;
+            }
+        }
+        break;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+// --- TScreen ------------------------------------------------------------------------------------
+
+TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
+
+TScreen::~TScreen() = default;
+
+TCustomForm* TScreen::Forms(int Index) const {
+    if (Index < 0 || Index >= FormCount())
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FForms[size_t(Index)];
+}
+
+void TScreen::AddForm(TCustomForm* Form) {
+    FForms.push_back(Form);
+}
+
+void TScreen::RemoveForm(TCustomForm* Form) {
+    FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+    if (FActiveForm.Get() == Form) FActiveForm = nullptr;
+}
+
+void TScreen::SetActiveForm(TCustomForm* Form) {
+    if (Form == FActiveForm.Get()) return;
+    FActiveForm = Form;
+    // The active form goes first in the list.
+    auto it = std::find(FForms.begin(), FForms.end(), Form);
+    if (it != FForms.end()) std::rotate(FForms.begin(), it, it + 1);
+    FireEvent(this, OnActiveFormChange, this);
+}
+
+void TScreen::SetActiveControl(TWinControl* Control) {
+    if (Control == FActiveControl.Get()) return;
+    FActiveControl = Control;
+    FireEvent(this, OnActiveControlChange, this);
+}
+
+void TScreen::RefreshMonitors() {
+    struct TCollect {
+        std::vector<HMONITOR> List;
+    } c;
+    EnumDisplayMonitors(
+        nullptr, nullptr,
+        [](HMONITOR m, HDC, RECT*, LPARAM data) {
+            reinterpret_cast<TCollect*>(data)->List.push_back(m);
+            return true;
+        },
+        reinterpret_cast<LPARAM>(&c));
+    // Monitors that are still there keep their objects.
+    std::vector<std::unique_ptr<TMonitor>> old = std::move(FMonitors);
+    FMonitors.clear();
+    for (HMONITOR h : c.List) {
+        MONITORINFO info;
+        if (!GetMonitorInfo(h, &info)) continue;
+        std::unique_ptr<TMonitor> m;
+        for (auto& o : old)
+            if (o && o->FHandle == h) m = std::move(o);
+        if (!m) m = std::make_unique<TMonitor>();
+        m->FHandle = h;
+        m->FBounds = info.rcMonitor;
+        m->FWorkArea = info.rcWork;
+        m->FPrimary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+        FMonitors.push_back(std::move(m));
+    }
+    std::stable_partition(FMonitors.begin(), FMonitors.end(),
+                          [](const std::unique_ptr<TMonitor>& m) { return m->FPrimary; });
+    for (size_t i = 0; i < FMonitors.size(); ++i)
+        FMonitors[i]->FMonitorNum = int(i);
+}
+
+int TScreen::MonitorCount() {
+    RefreshMonitors();
+    return int(FMonitors.size());
+}
+
+TMonitor* TScreen::Monitors(int Index) {
+    RefreshMonitors();
+    if (Index < 0 || Index >= int(FMonitors.size()))
+        throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+    return FMonitors[size_t(Index)].get();
+}
+
+TMonitor* TScreen::PrimaryMonitor() {
+    RefreshMonitors();
+    return FMonitors.empty() ? nullptr : FMonitors.front().get();
+}
+
+namespace {
+
+TMonitor* FindMonitor(const std::vector<std::unique_ptr<TMonitor>>& list, HMONITOR h) {
+    for (auto& m : list)
+        if (m->Handle() == h) return m.get();
+    return list.empty() ? nullptr : list.front().get();
+}
+
+} // namespace
+
+TMonitor* TScreen::MonitorFromWindow(HWND Handle) {
+    RefreshMonitors();
+    return FindMonitor(FMonitors, win::MonitorFromWindow(Handle, MONITOR_DEFAULTTONEAREST));
+}
+
+TMonitor* TScreen::MonitorFromPoint(TPoint Point) {
+    RefreshMonitors();
+    return FindMonitor(FMonitors, win::MonitorFromPoint(Point, MONITOR_DEFAULTTONEAREST));
+}
+
+TMonitor* TScreen::MonitorFromRect(const TRect& Rect) {
+    RefreshMonitors();
+    return FindMonitor(FMonitors, win::MonitorFromRect(&Rect, MONITOR_DEFAULTTONEAREST));
+}
+
+TRect TScreen::WorkAreaRect() const {
+    RECT r;
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &r, 0);
+    return r;
+}
+
+TRect TScreen::DesktopRect() const {
+    return gfx::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+int TScreen::Width() const {
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+
+int TScreen::Height() const {
+    return GetSystemMetrics(SM_CYSCREEN);
+}
+
+void TScreen::SetCursor(TCursor Value) {
+    FCursor = Value;
+    if (HCURSOR h = CursorHandle(Value == crDefault ? crArrow : Value)) win::SetCursor(h);
+}
+
+// --- TApplication -------------------------------------------------------------------------------
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
+
+TApplication::~TApplication() {
+    Destroying();
+    DestroyComponents();
+    if (FHandle) DeallocateHWnd(FHandle);
+}
+
+void TApplication::Initialize(int argc, char** argv) {
+    // The headless backend is the default of the window system; a backend installed before
+    // (by a test, or a real-window one later) is kept.
+    (void)Backend();
+    if (argc > 0 && argv && argv[0]) {
+        FExeName = argv[0];
+        if (FTitle.empty()) FTitle = std::filesystem::path(FExeName).stem().string();
+    }
+}
+
+HWND TApplication::Handle() {
+    if (!FHandle || !IsWindow(FHandle)) FHandle = AllocateHWnd([this](TMessage& m) { WndProc(m); });
+    return FHandle;
+}
+
+int TApplication::HookMainWindow(TWindowHook Hook) {
+    int id = FNextHook++;
+    FHooks.push_back({id, std::move(Hook)});
+    return id;
+}
+
+void TApplication::UnhookMainWindow(int Hook) {
+    FHooks.erase(std::remove_if(FHooks.begin(), FHooks.end(),
+                                [&](const THookEntry& e) { return e.Id == Hook; }),
+                 FHooks.end());
+}
+
+void TApplication::WndProc(TMessage& Message) {
+    // Newest hook first; a hook may unhook itself or others while it runs.
+    std::vector<int> ids;
+    for (auto it = FHooks.rbegin(); it != FHooks.rend(); ++it)
+        ids.push_back(it->Id);
+    for (int id : ids) {
+        auto it = std::find_if(FHooks.begin(), FHooks.end(),
+                               [&](const THookEntry& e) { return e.Id == id; });
+        if (it == FHooks.end()) continue;
+        TWindowHook hook = it->Hook;
+        if (hook && hook(Message)) return;
+    }
+    switch (Message.Msg) {
+    case WM_ACTIVATE:
+        FActive = LOWORD(Message.WParam) != WA_INACTIVE;
+        FireEvent(this, FActive ? OnActivate : OnDeactivate, this);
+        return;
+    }
+    Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+void TApplication::Minimize() {
+    if (TCustomForm* f = MainForm(); f && f->HandleAllocated())
+        ShowWindow(f->Handle(), SW_MINIMIZE);
+    FireEvent(this, OnMinimize, this);
+}
+
+void TApplication::Restore() {
+    if (TCustomForm* f = MainForm(); f && f->HandleAllocated()) ShowWindow(f->Handle(), SW_RESTORE);
+    FireEvent(this, OnRestore, this);
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+}
+
+void TApplication::DispatchMsg(MSG& Msg) {
+    FStarved = false;
+    if (Msg.message == WM_QUIT) {
+        FTerminate = true;
+        return;
+    }
+    bool handled = false;
+    if (OnMessage) {
+        TMessageEvent call = OnMessage;
+        call(Msg, handled);
+    }
+    if (handled) return;
+    TranslateMessage(&Msg);
+    DispatchMessage(&Msg);
+}
+
+bool TApplication::ProcessMessage(MSG& Msg) {
+    if (!PeekMessage(&Msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    DispatchMsg(Msg);
+    return true;
+}
+
+void TApplication::ProcessMessages() {
+    MSG m;
+    while (ProcessMessage(m)) {
+    }
+}
+
+void TApplication::Idle() {
+    bool done = true;
+    if (OnIdle) {
+        TIdleEvent call = OnIdle;
+        call(this, done);
+    }
+}
+
+void TApplication::HandleMessage() {
+    MSG m;
+    if (ProcessMessage(m)) return;
+    Idle();
+    int r = GetMessage(&m, nullptr, 0, 0);
+    if (r == -1) {
+        FStarved = true;
+        return;
+    }
+    if (r == 0) {
+        FTerminate = true;
+        return;
+    }
+    DispatchMsg(m);
+}
+
+void TApplication::Terminate() {
+    FTerminate = true;
+    PostQuitMessage(0);
+}
+
+void TApplication::Run() {
+    FTerminate = false;
+    FStarved = false;
+    if (TCustomForm* f = MainForm(); f && FShowMainForm) f->Show();
+    while (!FTerminate && !FStarved)
+        HandleMessage();
+}
+
+} // namespace vcl

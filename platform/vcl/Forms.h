@@ -1,0 +1,345 @@
+// Forms, the application and the screen: top-level windows with border styles, window states,
+// modal showing and close actions; the message loop; the list of forms and monitors.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vcl {
+
+enum class TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum class TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum class TPosition {
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
+};
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+enum class TFormStateFlag { fsCreating, fsVisible, fsShowing, fsModal, fsActivated };
+using TFormState = TSet<TFormStateFlag>;
+
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrClose = 8;
+inline constexpr TModalResult mrHelp = 9;
+inline constexpr TModalResult mrTryAgain = 10;
+inline constexpr TModalResult mrContinue = 11;
+inline constexpr TModalResult mrAll = 12;
+inline constexpr TModalResult mrNoToAll = 13;
+inline constexpr TModalResult mrYesToAll = 14;
+
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// An operation the object's state does not allow (showing a visible form modally, ...).
+class EInvalidOperation : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TMonitor;
+
+// A top-level window with a frame, shown normally or modally, closed through close actions.
+class TCustomForm : public TWinControl {
+public:
+    explicit TCustomForm(TComponent* AOwner);
+    ~TCustomForm() override;
+
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    TBorderIcons BorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState Value);
+    TFormStyle FormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle Value);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition Value) { FPosition = Value; }
+    bool AlphaBlend() const { return FAlphaBlend; }
+    void SetAlphaBlend(bool Value);
+    uint8_t AlphaBlendValue() const { return FAlphaBlendValue; }
+    void SetAlphaBlendValue(uint8_t Value);
+    bool KeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    TFormState FormState() const { return FFormState; }
+    bool Active() const { return FActive; }
+
+    // The control that has, or gets when the form is activated, the focus.
+    TWinControl* ActiveControl() const { return FActiveControl.Get(); }
+    void SetActiveControl(TWinControl* Control);
+    // Gives a control of the form the focus (or makes it the active control of a hidden form).
+    void FocusControl(TWinControl* Control);
+    // Called when a window of the form gets the focus: the exit and enter notifications and
+    // CM_FOCUSCHANGED. False when the change was refused.
+    bool SetFocusedControl(TWinControl* Control);
+    // Takes the focus away from a control that is hidden, disabled or removed.
+    void DefocusControl(TWinControl* Control, bool Removing);
+
+    void Show();
+    // Shows the form modally: runs messages until ModalResult is set; the result.
+    virtual TModalResult ShowModal();
+    TModalResult ModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult Value) { FModalResult = Value; }
+    // Asks OnCloseQuery, then OnClose, and does what the close action says.
+    void Close();
+    virtual bool CloseQuery();
+    // Deletes the form once the messages already queued have been handled.
+    void Release();
+    // The monitor the form lies on most.
+    TMonitor* Monitor();
+    bool CanFocus() override;
+    void SetFocus() override;
+    // A form's frame is known once it has its window: asking makes the window.
+    TRect ClientRect() override;
+    TPoint ClientOrigin() override;
+
+    // Runs OnCreate; CreateForm calls it once the form is constructed.
+    virtual void DoCreate();
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TNotifyEvent OnDestroy;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    void Dispatch(TMessage& Message) override;
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& Action);
+    virtual void Activate();
+    virtual void Deactivate();
+    void CloseModal();
+    // Places the form as Position says, before it is first shown.
+    void ApplyPosition();
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+    TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
+    TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize,
+                              TBorderIcon::biMaximize};
+    TWindowState FWindowState = TWindowState::wsNormal;
+    TFormStyle FFormStyle = TFormStyle::fsNormal;
+    TPosition FPosition = TPosition::poDesigned;
+    bool FAlphaBlend = false;
+    uint8_t FAlphaBlendValue = 255;
+    bool FKeyPreview = false;
+    bool FActive = false;
+    TFormState FFormState;
+    TModalResult FModalResult = mrNone;
+    TComponentRef<TWinControl> FActiveControl;
+    TComponentRef<TWinControl> FFocusedControl;
+
+private:
+    void UpdateLayered();
+    void ActivateFocus();
+    bool FPositioned = false;
+};
+
+// The form an application designs.
+class TForm : public TCustomForm {
+public:
+    explicit TForm(TComponent* AOwner) : TCustomForm(AOwner) {}
+};
+
+// A monitor of the desktop.
+class TMonitor : public TObject {
+public:
+    win::HMONITOR Handle() const { return FHandle; }
+    int MonitorNum() const { return FMonitorNum; }
+    TRect BoundsRect() const { return FBounds; }
+    TRect WorkareaRect() const { return FWorkArea; }
+    int Left() const { return FBounds.Left; }
+    int Top() const { return FBounds.Top; }
+    int Width() const { return FBounds.Width(); }
+    int Height() const { return FBounds.Height(); }
+    bool Primary() const { return FPrimary; }
+    int PixelsPerInch() const { return 96; }
+
+private:
+    friend class TScreen;
+    win::HMONITOR FHandle = nullptr;
+    int FMonitorNum = 0;
+    TRect FBounds;
+    TRect FWorkArea;
+    bool FPrimary = false;
+};
+
+// The screen: the forms of the application, the active form and control, the monitors.
+class TScreen : public TComponent {
+public:
+    explicit TScreen(TComponent* AOwner);
+    ~TScreen() override;
+
+    int FormCount() const { return int(FForms.size()); }
+    TCustomForm* Forms(int Index) const;
+    TCustomForm* ActiveForm() const { return FActiveForm.Get(); }
+    TCustomForm* ActiveCustomForm() const { return FActiveForm.Get(); }
+    TWinControl* ActiveControl() const { return FActiveControl.Get(); }
+
+    // The monitors as the window system reports them now, the primary one first.
+    int MonitorCount();
+    TMonitor* Monitors(int Index);
+    TMonitor* PrimaryMonitor();
+    TMonitor* MonitorFromWindow(HWND Handle);
+    TMonitor* MonitorFromPoint(TPoint Point);
+    TMonitor* MonitorFromRect(const TRect& Rect);
+
+    int PixelsPerInch() const { return FPixelsPerInch; }
+    // The primary monitor's work area.
+    TRect WorkAreaRect() const;
+    int WorkAreaWidth() const { return WorkAreaRect().Width(); }
+    int WorkAreaHeight() const { return WorkAreaRect().Height(); }
+    // The virtual screen (all monitors).
+    TRect DesktopRect() const;
+    int Width() const;
+    int Height() const;
+    // A cursor shown everywhere (crDefault: each control's own).
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor Value);
+
+    TNotifyEvent OnActiveFormChange;
+    TNotifyEvent OnActiveControlChange;
+
+private:
+    friend class TCustomForm;
+    void AddForm(TCustomForm* Form);
+    void RemoveForm(TCustomForm* Form);
+    void SetActiveForm(TCustomForm* Form);
+    void SetActiveControl(TWinControl* Control);
+    void RefreshMonitors();
+    std::vector<TCustomForm*> FForms;
+    TComponentRef<TCustomForm> FActiveForm;
+    TComponentRef<TWinControl> FActiveControl;
+    std::vector<std::unique_ptr<TMonitor>> FMonitors;
+    int FPixelsPerInch = 96;
+    TCursor FCursor = crDefault;
+};
+
+// A hook on the application window's messages: true when it handled the message.
+using TWindowHook = std::function<bool(TMessage& Message)>;
+using TMessageEvent = std::function<void(win::MSG& Msg, bool& Handled)>;
+using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+
+// The application: its forms, its hidden window and its message loop.
+class TApplication : public TComponent {
+public:
+    explicit TApplication(TComponent* AOwner);
+    ~TApplication() override;
+
+    // Prepares the window system: the headless backend unless one is installed already.
+    void Initialize(int argc = 0, char** argv = nullptr);
+    // Makes a form owned by the application; the first becomes the main form.
+    template <class T> T* CreateForm() {
+        T* form = new T(this);
+        if (!FMainForm) FMainForm = form;
+        form->DoCreate();
+        return form;
+    }
+    TCustomForm* MainForm() const { return FMainForm.Get(); }
+    // Shows the main form and runs messages until Terminate (or, on a headless desktop,
+    // until nothing can arrive any more).
+    void Run();
+    // Handles every message waiting, then returns.
+    void ProcessMessages();
+    // Handles one message, waiting for one (after the idle work) when none is waiting.
+    void HandleMessage();
+    void Terminate();
+    bool Terminated() const { return FTerminate; }
+    // True once a wait found that no message can ever arrive (a headless desktop with no
+    // input, timers or painting left); cleared by the next message.
+    bool Starved() const { return FStarved; }
+
+    // The hidden application window, made on first use.
+    HWND Handle();
+    // Hooks run on every message of the application window, newest first; the value names the
+    // hook for UnhookMainWindow.
+    int HookMainWindow(TWindowHook Hook);
+    void UnhookMainWindow(int Hook);
+
+    void Minimize();
+    void Restore();
+    bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
+    void SetMainFormOnTaskBar(bool Value) { FMainFormOnTaskBar = Value; }
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool Value) { FShowMainForm = Value; }
+    std::string Title() const { return FTitle; }
+    void SetTitle(const std::string& Value) { FTitle = Value; }
+    std::string ExeName() const { return FExeName; }
+    int ModalLevel() const { return FModalLevel; }
+    bool Active() const { return FActive; }
+
+    // Hint timing, in milliseconds.
+    int HintPause() const { return FHintPause; }
+    void SetHintPause(int Value) { FHintPause = Value; }
+    int HintShortPause() const { return FHintShortPause; }
+    void SetHintShortPause(int Value) { FHintShortPause = Value; }
+    int HintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int Value) { FHintHidePause = Value; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool Value) { FShowHint = Value; }
+
+    TMessageEvent OnMessage;
+    TIdleEvent OnIdle;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+private:
+    friend class TCustomForm;
+    bool ProcessMessage(win::MSG& Msg);
+    void DispatchMsg(win::MSG& Msg);
+    void Idle();
+    void WndProc(TMessage& Message);
+    TComponentRef<TCustomForm> FMainForm;
+    HWND FHandle = nullptr;
+    struct THookEntry {
+        int Id;
+        TWindowHook Hook;
+    };
+    std::vector<THookEntry> FHooks;
+    int FNextHook = 1;
+    bool FTerminate = false;
+    bool FStarved = false;
+    bool FMainFormOnTaskBar = true;
+    bool FShowMainForm = true;
+    bool FActive = false;
+    bool FShowHint = true;
+    int FModalLevel = 0;
+    int FHintPause = 500;
+    int FHintShortPause = 0;
+    int FHintHidePause = 2500;
+    std::string FTitle;
+    std::string FExeName;
+};
+
+// The application and the screen, made at start-up and kept for the life of the process.
+extern TApplication* Application;
+extern TScreen* Screen;
+
+} // namespace vcl
