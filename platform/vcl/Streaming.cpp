@@ -640,7 +640,8 @@ std::string TReader::ReadIdent() {
     switch (TValueType t = ReadValue()) {
     case TValueType::vaIdent: {
         std::string s = ReadShortStr("an identifier");
-        if (!IsValidIdent(s)) Error("Invalid identifier " + Quote(s), at);
+        // Dotted for references to components of another root.
+        if (!IsDottedIdent(s)) Error("Invalid identifier " + Quote(s), at);
         return s;
     }
     case TValueType::vaFalse:
@@ -777,6 +778,7 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* Owner) {
         while (!EndOfList())
             ReadComponent(Root, Root, 2);
         ReadListEnd();
+        ResolveReferences(Root);
     } catch (...) {
         for (auto& ref : FLoaded)
             if (TComponent* c = ref.Get())
@@ -790,6 +792,37 @@ TComponent* TReader::ReadRootComponent(TComponent* Root, TComponent* Owner) {
     for (auto& ref : FLoaded)
         if (TComponent* c = ref.Get()) c->Loaded();
     return Root;
+}
+
+namespace {
+// The component a reference names, seen from Root: its own name, a component it owns, or
+// "Owner.Name" for a component of another root owned by Root's owner.
+TComponent* FindReference(TComponent* Root, const std::string& Name) {
+    size_t dot = Name.find('.');
+    if (dot == std::string::npos)
+        return SameText(Name, Root->Name()) ? Root : Root->FindComponent(Name);
+    if (Name.find('.', dot + 1) != std::string::npos) return nullptr;
+    std::string ownerName = Name.substr(0, dot), compName = Name.substr(dot + 1);
+    TComponent* owner = nullptr;
+    if (SameText(ownerName, Root->Name()))
+        owner = Root;
+    else if (Root->Owner())
+        owner = Root->Owner()->FindComponent(ownerName);
+    return owner ? owner->FindComponent(compName) : nullptr;
+}
+} // namespace
+
+void TReader::ResolveReferences(TComponent* Root) {
+    for (const TFixup& f : FFixups) {
+        TComponent* target = FindReference(Root, f.Name);
+        if (!target) Error(f.Context + ": Component " + f.Name + " not found", f.At);
+        if (!f.Prop->AcceptsComponent(target))
+            Error(f.Context + ": Component " + f.Name + " (" + target->ClassName() +
+                      ") does not suit the property",
+                  f.At);
+        Guarded(*this, f.Context, f.At, [&] { f.Prop->SetComponent(f.Ptr, target); });
+    }
+    FFixups.clear();
 }
 
 void TReader::ReadComponent(TComponent* Parent, TComponent* Root, int Depth) {
@@ -960,6 +993,19 @@ void TReader::ReadPropValue(const TPropInfo& Prop, void* Ptr, const std::string&
         ReadCollection(coll, Context, Depth + 1);
         return;
     }
+    case TPropKind::pkComponent: {
+        TValueType t = NextValue();
+        if (t == TValueType::vaNil) {
+            ++FPos;
+            Prop.SetComponent(Ptr, nullptr);
+            return;
+        }
+        if (t != TValueType::vaIdent)
+            Error(std::string("Component name expected, found ") + ValueTypeName(t), at);
+        // Resolved once the whole tree is read: the component may come later in the stream.
+        FFixups.push_back({Ptr, &Prop, ReadIdent(), Context, at});
+        return;
+    }
     case TPropKind::pkObject:
         break;
     }
@@ -1098,7 +1144,29 @@ void TWriter::WriteShortStr(const std::string& S) {
 
 void TWriter::WriteRootComponent(TComponent* Root) {
     FOut.insert(FOut.end(), kSignature, kSignature + 4);
-    WriteComponent(Root, Root, 1);
+    TComponent* saved = FRoot;
+    FRoot = Root;
+    try {
+        WriteComponent(Root, Root, 1);
+    } catch (...) {
+        FRoot = saved;
+        throw;
+    }
+    FRoot = saved;
+}
+
+void TWriter::WriteReference(const std::string& PropName, TComponent* Target) {
+    std::string name = Target->Name();
+    if (name.empty()) WriteError("Property " + PropName + " refers to a component without a name");
+    if (FRoot && Target != FRoot && Target->Owner() != FRoot) {
+        TComponent* owner = Target->Owner();
+        if (!owner || owner->Name().empty())
+            WriteError("Property " + PropName + " refers to " + name +
+                       ", which has no named owner");
+        name = owner->Name() + "." + name;
+    }
+    WriteValue(TValueType::vaIdent);
+    WriteShortStr(name);
 }
 
 TStreamObject TWriter::ReferenceFor(const TClassInfo* Info) {
@@ -1243,6 +1311,20 @@ void TWriter::WriteProperties(TStreamObject Obj, TStreamObject Ref, const std::s
                 if (!coll) break;
                 WriteShortStr(name);
                 WriteCollection(coll, Depth + 1);
+                break;
+            }
+            case TPropKind::pkComponent: {
+                TComponent* target = p.GetComponent(ptr);
+                if (!target) {
+                    // nil is the default, written only where a new object has a reference.
+                    if (ref && p.GetComponent(ref)) {
+                        WriteShortStr(name);
+                        WriteValue(TValueType::vaNil);
+                    }
+                    break;
+                }
+                WriteShortStr(name);
+                WriteReference(name, target);
                 break;
             }
             }
@@ -1978,6 +2060,10 @@ private:
             ConvertNumber();
         } else if (IdentStart(c)) {
             std::string w = Ident("Value");
+            while (Peek() == '.') { // Owner.Name
+                ++P;
+                w += "." + Ident("Name");
+            }
             if (SameText(w, "False"))
                 Out.push_back(uint8_t(TValueType::vaFalse));
             else if (SameText(w, "True"))

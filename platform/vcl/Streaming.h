@@ -106,7 +106,8 @@ enum class TPropKind {
     pkFloat,
     pkColor,
     pkObject,
-    pkCollection
+    pkCollection,
+    pkComponent
 };
 
 // One published property. Accessors take a pointer to the declaring class's C++ type.
@@ -128,6 +129,10 @@ struct TPropInfo {
     std::function<void(void*, double)> SetFloat;
     std::function<TStreamObject(void*)> GetObject;
     std::function<TCollection*(void*)> GetCollection;
+    // Component references: the target, and whether a component may be one.
+    std::function<TComponent*(void*)> GetComponent;
+    std::function<void(void*, TComponent*)> SetComponent;
+    std::function<bool(TComponent*)> AcceptsComponent;
     // The "stored" rule; empty means stored.
     std::function<bool(void*)> Stored;
 };
@@ -249,6 +254,22 @@ public:
         p.GetCollection = [Get](void* o) -> TCollection* {
             return std::invoke(Get, *static_cast<T*>(o));
         };
+        return *this;
+    }
+
+    // A reference to another component (U*, U a TComponent), written as its name: "Name" for
+    // the root and the components it owns, "Owner.Name" for others; nil by default. Read
+    // references are resolved once the whole tree is read.
+    template <class U, class G, class S> TClassBuilder& Component(std::string Name, G Get, S Set) {
+        static_assert(std::is_base_of_v<TComponent, U>);
+        TPropInfo& p = NewProp(std::move(Name), TPropKind::pkComponent);
+        p.GetComponent = [Get](void* o) -> TComponent* {
+            return std::invoke(Get, *static_cast<T*>(o));
+        };
+        p.SetComponent = [Set](void* o, TComponent* c) {
+            std::invoke(Set, *static_cast<T*>(o), dynamic_cast<U*>(c));
+        };
+        p.AcceptsComponent = [](TComponent* c) { return dynamic_cast<U*>(c) != nullptr; };
         return *this;
     }
 
@@ -447,6 +468,7 @@ private:
     void ReadPropValue(const TPropInfo& Prop, void* Ptr, const std::string& Path, int Depth);
     void ReadCollection(TCollection* Collection, const std::string& Path, int Depth);
     std::string ReadShortStr(const char* What);
+    void ResolveReferences(TComponent* Root);
     const uint8_t* Take(size_t Count, const char* What);
     size_t TakeLength(size_t UnitSize, const char* What);
     void CheckAllowed(const std::string& ClassName, size_t At) const;
@@ -459,6 +481,13 @@ private:
     std::string FPropName;
     bool FPropMatched = false;
     int FListDepth = 0;
+    struct TFixup {
+        void* Ptr;
+        const TPropInfo* Prop;
+        std::string Name, Context;
+        size_t At;
+    };
+    std::vector<TFixup> FFixups;
 };
 
 // Writes the binary form.
@@ -501,11 +530,13 @@ private:
                          int Depth);
     void WriteCollection(TCollection* Collection, int Depth);
     void WriteShortStr(const std::string& S);
+    void WriteReference(const std::string& PropName, TComponent* Target);
     TStreamObject ReferenceFor(const TClassInfo* Info);
     TStreamObject ReferenceItemFor(const TCollection* Collection, const TClassInfo* Info);
 
     std::vector<uint8_t> FOut;
     std::string FPropPath;
+    TComponent* FRoot = nullptr;
     struct TRefs;
     std::unique_ptr<TRefs> FRefs;
 };

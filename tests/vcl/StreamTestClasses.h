@@ -81,6 +81,17 @@ public:
     vcl::TStringList* Items() { return &FItems; }
     vcl::TCollection* Samples() { return &FSamples; }
     gfx::TBitmap32* Glyph() { return &FGlyph; }
+    // References, cleared when their target goes.
+    vcl::TComponent* Partner() const { return FPartner; }
+    void SetPartner(vcl::TComponent* v) {
+        FPartner = v;
+        if (v) FreeNotification(v);
+    }
+    TWidget* Buddy() const { return FBuddy; }
+    void SetBuddy(TWidget* v) {
+        FBuddy = v;
+        if (v) FreeNotification(v);
+    }
 
     // What Loaded saw.
     int LoadedCalls = 0;
@@ -89,6 +100,13 @@ public:
     bool ReadingAtLoaded = false;
 
 protected:
+    void Notification(vcl::TComponent* c, vcl::TOperation op) override {
+        if (op == vcl::TOperation::opRemove) {
+            if (c == FPartner) FPartner = nullptr;
+            if (c == FBuddy) FBuddy = nullptr;
+        }
+        TComponent::Notification(c, op);
+    }
     void Loaded() override {
         ++LoadedCalls;
         OwnerCountAtLoaded = Owner() ? Owner()->ComponentCount() : -1;
@@ -112,6 +130,8 @@ private:
     vcl::TStringList FItems;
     vcl::TCollection FSamples;
     gfx::TBitmap32 FGlyph;
+    vcl::TComponent* FPartner = nullptr;
+    TWidget* FBuddy = nullptr;
 };
 
 // A plain root.
@@ -199,7 +219,9 @@ inline void RegisterStreamTestClasses() {
         .Collection("Samples", &TWidget::Samples)
         .Object<TBitmap32>("Glyph", &TWidget::Glyph)
         .String("About", &TWidget::About, &TWidget::SetAbout)
-        .Stored(false);
+        .Stored(false)
+        .Component<TComponent>("Partner", &TWidget::Partner, &TWidget::SetPartner)
+        .Component<TWidget>("Buddy", &TWidget::Buddy, &TWidget::SetBuddy);
     RegisterClass<THost, TComponent>("THost");
 }
 

@@ -92,6 +92,9 @@ std::unique_ptr<THost> MakeTree() {
     auto* b = new TWidget(host.get());
     b->SetName("Button2");
     b->SetColor(0x00F2ECE1); // no colour name: written as a number
+    a->SetPartner(host.get());
+    a->SetBuddy(b); // a reference to a component later in the stream
+    b->SetBuddy(a);
     return host;
 }
 
@@ -191,7 +194,37 @@ TEST_F(StreamingTest, BinaryRoundTripIsByteIdentical) {
     EXPECT_EQ(s0->Light()->BlurRadius(), 4);
     EXPECT_EQ(b1->Glyph()->Pixel(2, 1), 0x01020304u * 6);
     EXPECT_EQ(b1->Glyph()->ResamplerClassName(), "TLinearResampler");
-    EXPECT_EQ(static_cast<TWidget*>(copy->FindComponent("Button2"))->Color(), 0x00F2ECE1);
+    auto* b2 = static_cast<TWidget*>(copy->FindComponent("Button2"));
+    EXPECT_EQ(b2->Color(), 0x00F2ECE1);
+    EXPECT_EQ(b1->Partner(), copy.get());
+    EXPECT_EQ(b1->Buddy(), b2);
+    EXPECT_EQ(b2->Buddy(), b1);
+}
+
+TEST_F(StreamingTest, ReferencesToComponentsOfAnotherRoot) {
+    THost app(nullptr);
+    auto* form1 = new THost(&app);
+    form1->SetName("Form1");
+    auto* target = new TWidget(form1);
+    target->SetName("Target");
+    auto* form2 = new THost(&app);
+    form2->SetName("Form2");
+    auto* w = new TWidget(form2);
+    w->SetName("W");
+    w->SetBuddy(target);
+    std::string text = WriteComponentToText(form2);
+    EXPECT_NE(text.find("    Buddy = Form1.Target\r\n"), std::string::npos) << text;
+    delete form2;
+    auto* again = ReadComponentFromText(text, nullptr, &app);
+    EXPECT_EQ(static_cast<TWidget*>(again->FindComponent("W"))->Buddy(), target);
+    delete target; // the reference is told and cleared
+    EXPECT_EQ(static_cast<TWidget*>(again->FindComponent("W"))->Buddy(), nullptr);
+
+    TWidget lone(nullptr);
+    TWidget unnamed(nullptr);
+    lone.SetBuddy(&unnamed);
+    EXPECT_EQ(ErrorOf([&] { WriteComponentToBinary(&lone); }),
+              "Property Buddy refers to a component without a name");
 }
 
 TEST_F(StreamingTest, TextRoundTripIsByteIdenticalAndMatchesTheBinaryForm) {
@@ -646,6 +679,12 @@ TEST_F(StreamingTest, BadTextInputNamesTheLine) {
          "Invalid character '%' (line 2)"},
         {"bad set", "object W: TWidget\n  Sides = [sdLeft,]\nend\n",
          "Set member expected (line 2)"},
+        {"unknown reference",
+         "object F: THost\n  object W: TWidget\n    Width = 1\n    Buddy = Nobody\n  end\nend\n",
+         "Error reading W.Buddy: Component Nobody not found (line 4)"},
+        {"reference of the wrong class",
+         "object F: THost\n  object W: TWidget\n    Buddy = F\n  end\nend\n",
+         "Error reading W.Buddy: Component F (THost) does not suit the property (line 3)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOf([&] { delete ReadComponentFromText(c.text, nullptr); }), c.message)
