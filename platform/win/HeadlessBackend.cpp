@@ -206,9 +206,10 @@ void AdvanceTime(uint64_t ms) {
     uint64_t end = h.Now() + ms;
     ProcessMessages();
     for (;;) {
+        // The next due time still ahead (timers already due were just processed).
         uint64_t next = end;
         for (const detail::TTimer& t : detail::Sys().Timers)
-            next = std::min(next, std::max(t.Due, h.Now()));
+            if (t.Due > h.Now()) next = std::min(next, t.Due);
         h.SetNow(next);
         ProcessMessages();
         if (next >= end) break;

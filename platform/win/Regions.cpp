@@ -49,21 +49,34 @@ namespace {
 
 using TSpans = std::vector<std::pair<int, int>>; // [left, right), sorted, disjoint
 
-// The spans of a region's rectangles that cover the row band starting at y.
-TSpans SpansAt(const std::vector<TRect>& rects, int y) {
-    TSpans s;
-    for (const TRect& r : rects)
-        if (r.Top <= y && y < r.Bottom) s.push_back({r.Left, r.Right});
-    std::sort(s.begin(), s.end());
-    TSpans merged;
-    for (auto& sp : s) {
-        if (!merged.empty() && sp.first <= merged.back().second)
-            merged.back().second = std::max(merged.back().second, sp.second);
-        else
-            merged.push_back(sp);
+// Walks a region's bands top to bottom. Every region keeps its rectangles in bands (equal top
+// and bottom within a band, bands disjoint and sorted, rectangles left to right), so the
+// rectangles covering a row are one run, found by moving forward only.
+class TBandCursor {
+public:
+    explicit TBandCursor(const std::vector<TRect>& rects) : FRects(rects) {}
+    // The spans covering the rows from y (y never decreasing from call to call).
+    TSpans SpansAt(int y) {
+        while (FAt < FRects.size() && FRects[FAt].Bottom <= y)
+            ++FAt;
+        TSpans s;
+        for (size_t k = FAt; k < FRects.size() && FRects[k].Top <= y; ++k)
+            if (y < FRects[k].Bottom) s.push_back({FRects[k].Left, FRects[k].Right});
+        std::sort(s.begin(), s.end());
+        TSpans merged;
+        for (auto& sp : s) {
+            if (!merged.empty() && sp.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, sp.second);
+            else
+                merged.push_back(sp);
+        }
+        return merged;
     }
-    return merged;
-}
+
+private:
+    const std::vector<TRect>& FRects;
+    size_t FAt = 0;
+};
 
 bool Inside(const TSpans& s, int x) {
     for (auto& sp : s)
@@ -120,8 +133,9 @@ TRegion TRegion::Combine(const TRegion& a, const TRegion& b, TOp op) {
     TSpans prev;
     size_t prevStart = 0; // index in result of the previous band's first rectangle
     int prevBottom = 0;
+    TBandCursor ca(a.FRects), cb(b.FRects);
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
-        TSpans s = CombineSpans(SpansAt(a.FRects, ys[i]), SpansAt(b.FRects, ys[i]), op);
+        TSpans s = CombineSpans(ca.SpansAt(ys[i]), cb.SpansAt(ys[i]), op);
         if (s.empty()) continue;
         if (!result.FRects.empty() && prevBottom == ys[i] && s == prev) {
             // Same spans as the band just above: grow it instead of starting a new band.

@@ -231,3 +231,20 @@ TEST_F(Timers, IntervalBelowTheMinimumIsRaised) {
     win::testing::AdvanceTime(1);
     EXPECT_EQ(Names(h, {"WM_TIMER"}).size(), 1u);
 }
+
+TEST_F(Queue, AWindowThatNeverValidatesKeepsGettingPaintButTheTestPumpEnds) {
+    HWND h = MakeWindow(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    gHandler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
+        if (m != WM_PAINT) return false;
+        r = 0; // no BeginPaint: the window stays invalid
+        return true;
+    };
+    EXPECT_EQ(win::testing::ProcessMessages(50), 50);
+    SetTimer(h, 1, 10, nullptr);
+    win::testing::AdvanceTime(30); // ends although paint never stops
+    EXPECT_EQ(GetTickCount(), 30u);
+    // Timers still fire: one WM_TIMER per due time, even behind the endless paint.
+    ValidateRect(h, nullptr);
+    gHandler = nullptr;
+    win::testing::ProcessMessages();
+}

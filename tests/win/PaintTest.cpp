@@ -507,3 +507,39 @@ TEST_F(Painting, ExtremeCoordinatesDrawNothingAndDoNotOverflow) {
     EXPECT_FALSE(PtInRegion(rgn, 5, 5));
     DeleteObject(rgn);
 }
+
+TEST_F(Regions, CombineMatchesPixelByPixelSets) {
+    // Random small regions: every pixel of a combination is what the set operation says, and
+    // the result stays in bands (a second combination with itself changes nothing).
+    uint32_t seed = 12345;
+    auto rnd = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    auto randomRegion = [&] {
+        TRegion r;
+        for (int k = rnd(4) + 1; k > 0; --k) {
+            int x = rnd(16), y = rnd(16);
+            r.Union(TRegion(gfx::Rect(x, y, x + rnd(8) + 1, y + rnd(8) + 1)));
+        }
+        return r;
+    };
+    using Op = TRegion::TOp;
+    for (int round = 0; round < 200; ++round) {
+        TRegion a = randomRegion(), b = randomRegion();
+        for (Op op : {Op::Or, Op::And, Op::Diff, Op::Xor}) {
+            TRegion c = TRegion::Combine(a, b, op);
+            for (int y = -1; y < 26; ++y)
+                for (int x = -1; x < 26; ++x) {
+                    bool ia = a.Contains({x, y}), ib = b.Contains({x, y});
+                    bool want = op == Op::Or     ? ia || ib
+                                : op == Op::And  ? ia && ib
+                                : op == Op::Diff ? ia && !ib
+                                                 : ia != ib;
+                    ASSERT_EQ(c.Contains({x, y}), want)
+                        << round << " " << int(op) << " " << x << "," << y;
+                }
+            EXPECT_EQ(TRegion::Combine(c, c, Op::Or), c);
+        }
+    }
+}
