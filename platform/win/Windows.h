@@ -429,6 +429,11 @@ HDWP DeferWindowPos(HDWP dwp, HWND hwnd, HWND insertAfter, int x, int y, int cx,
                     UINT flags);
 bool EndDeferWindowPos(HDWP dwp);
 bool BringWindowToTop(HWND hwnd);
+// The deepest visible window under a screen point. Skipped: minimised windows, top-level
+// windows with WS_EX_TRANSPARENT (click-through), layered windows where they show nothing
+// (never given content, or composed alpha 0 at that pixel), points outside a window region,
+// disabled child windows (the point goes to the parent), and windows answering WM_NCHITTEST
+// with HTTRANSPARENT (the search goes on below them).
 HWND WindowFromPoint(POINT pt);
 HWND ChildWindowFromPoint(HWND parent, POINT pt); // pt in parent client coordinates
 // The restored (normal) rectangle of a window, kept while it is minimised or maximised.
@@ -449,6 +454,19 @@ bool TranslateMessage(const MSG* msg);
 // for a window destroyed since it was queued is dropped and 0 returned.
 LRESULT DispatchMessage(const MSG* msg);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// The default handling. The default frame (WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT): a
+// border of SM_CXFRAME (WS_THICKFRAME), SM_CXDLGFRAME (WS_DLGFRAME) or SM_CXBORDER (WS_BORDER)
+// pixels and, with WS_CAPTION, a caption of SM_CYCAPTION pixels with close, maximise and
+// minimise boxes of SM_CXSIZE; resize codes on the sizing border, corner codes within
+// SM_CXSIZE of a corner. WM_NCLBUTTONDOWN on HTCAPTION sends WM_SYSCOMMAND SC_MOVE + HTCAPTION
+// ($F012), on a resize code SC_SIZE + the WMSZ_ edge ($F001-$F008), and tracks the caption
+// boxes. WM_SYSCOMMAND SC_MOVE or SC_SIZE (any low bits; SC_SIZE needs an edge) runs the modal
+// loop while the left button is held: WM_ENTERSIZEMOVE, then for each pointer move WM_MOVING
+// or WM_SIZING with a rectangle the handler may change (sizes first held within
+// WM_GETMINMAXINFO's tracking limits), the window following it unless
+// SPI_SETDRAGFULLWINDOWS is off (then it moves once at the end); the button release ends the
+// loop and is not delivered; Escape puts the window back, Enter keeps it; losing the capture
+// (WM_CANCELMODE) ends it where it is; then WM_EXITSIZEMOVE. A maximised window is not moved.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Registered message numbers come from $C000-$FFFF, skipping $CB59-$CB5B (numbers the
 // library above uses for messages of its own); the same name (ignoring case) gives the same
@@ -548,6 +566,12 @@ bool GetLayeredWindowAttributes(HWND hwnd, COLORREF* crKey, BYTE* alpha, DWORD* 
 bool ComposeWindowImage(HWND hwnd, gfx::TBitmap32& image);
 
 // --- Input ---
+// While a window has the capture every mouse message goes to it as a client message, in its
+// client coordinates, and no WM_NCHITTEST or WM_SETCURSOR is sent. Mouse activation: a press
+// on an inactive top-level window (without WS_EX_NOACTIVATE) first sends WM_MOUSEACTIVATE;
+// MA_NOACTIVATE delivers the press without activating. Double clicks: the same button on the
+// same window and area within GetDoubleClickTime() and SM_CXDOUBLECLK by SM_CYDOUBLECLK; in
+// the client area only for classes with CS_DBLCLKS, in the non-client area always.
 HWND SetCapture(HWND hwnd);
 bool ReleaseCapture();
 HWND GetCapture();
@@ -557,6 +581,8 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 HWND GetForegroundWindow();
 bool SetForegroundWindow(HWND hwnd);
+// TME_LEAVE posts WM_MOUSELEAVE when the pointer leaves the client area; with TME_NONCLIENT,
+// WM_NCMOUSELEAVE when it leaves the non-client area. Either ends that tracking.
 bool TrackMouseEvent(TRACKMOUSEEVENT* tme);
 bool GetCursorPos(POINT* pt);
 bool SetCursorPos(int x, int y);
