@@ -456,9 +456,10 @@ LRESULT DispatchMessage(const MSG* msg);
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The default handling. The default frame (WM_NCCALCSIZE, WM_NCHITTEST, WM_NCPAINT): a
 // border of SM_CXFRAME (WS_THICKFRAME), SM_CXDLGFRAME (WS_DLGFRAME) or SM_CXBORDER (WS_BORDER)
-// pixels and, with WS_CAPTION, a caption of SM_CYCAPTION pixels with close, maximise and
-// minimise boxes of SM_CXSIZE; resize codes on the sizing border, corner codes within
-// SM_CXSIZE of a corner. WM_NCLBUTTONDOWN on HTCAPTION sends WM_SYSCOMMAND SC_MOVE + HTCAPTION
+// pixels and, with WS_CAPTION, a caption of SM_CYCAPTION pixels holding boxes SM_CXSIZE wide
+// (close with WS_SYSMENU, then maximise and minimise with either box style); resize codes on the
+// sizing border, corner codes within SM_CXSIZE of a corner. WM_NCLBUTTONDOWN on HTCAPTION sends
+// WM_SYSCOMMAND SC_MOVE + HTCAPTION
 // ($F012), on a resize code SC_SIZE + the WMSZ_ edge ($F001-$F008), and tracks the caption
 // boxes. WM_SYSCOMMAND SC_MOVE or SC_SIZE (any low bits; SC_SIZE needs an edge) runs the modal
 // loop while the left button is held: WM_ENTERSIZEMOVE, then for each pointer move WM_MOVING
