@@ -217,11 +217,17 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
     FControlStyle = {TControlStyleFlag::csCaptureMouse, TControlStyleFlag::csClickEvents,
                      TControlStyleFlag::csSetCaption, TControlStyleFlag::csDoubleClicks};
     FConstraints.OnChange = [this]() { SetBounds(FLeft, FTop, FWidth, FHeight); };
+    FFont = std::make_unique<TFont>();
+    FFont->OnChange = [this](TObject*) {
+        FParentFont = false;
+        Perform(CM_FONTCHANGED, 0, 0);
+    };
 }
 
 TControl::~TControl() {
     Destroying();
     FConstraints.OnChange = nullptr;
+    FFont->OnChange = nullptr;
     if (gCaptureControl.Get() == this) {
         gCaptureControl = nullptr;
         ReleaseCapture();
@@ -320,6 +326,12 @@ void TControl::Dispatch(TMessage& Message) {
             FParentColor = true;
         }
         return;
+    case CM_PARENTFONTCHANGED:
+        if (FParentFont && FParent) {
+            FFont->Assign(FParent->Font());
+            FParentFont = true;
+        }
+        return;
     case CM_PARENTSHOWHINTCHANGED:
         if (FParentShowHint && FParent) {
             SetShowHint(FParent->ShowHint());
@@ -328,7 +340,6 @@ void TControl::Dispatch(TMessage& Message) {
         return;
     case CM_TEXTCHANGED:
     case CM_FONTCHANGED:
-    case CM_PARENTFONTCHANGED:
     case CM_SHOWINGCHANGED:
     case CM_CURSORCHANGED:
     case CM_SHOWHINTCHANGED:
@@ -599,6 +610,12 @@ void TControl::SetParentColor(bool Value) {
     if (Value && FParent) Perform(CM_PARENTCOLORCHANGED, 0, 0);
 }
 
+void TControl::SetParentFont(bool Value) {
+    if (Value == FParentFont) return;
+    FParentFont = Value;
+    if (Value && FParent) Perform(CM_PARENTFONTCHANGED, 0, 0);
+}
+
 void TControl::SetText(const std::string& Value) {
     if (Value == FText) return;
     FText = Value;
@@ -712,17 +729,18 @@ void TControl::ScaleForPPI(int NewPPI) {
 
 // --- TGraphicControl ----------------------------------------------------------------------------
 
-TGraphicControl::TGraphicControl(TComponent* AOwner) : TControl(AOwner) {}
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
 void TGraphicControl::Dispatch(TMessage& Message) {
     if (Message.Msg == WM_PAINT) {
         // Painted by the parent into its paint DC: WParam is the DC.
-        if (Message.WParam) {
-            HDC old = FPaintDC;
-            FPaintDC = reinterpret_cast<HDC>(Message.WParam);
+        if (Message.WParam && !FCanvas->HandleAllocated()) {
+            FCanvas->SetHandle(reinterpret_cast<HDC>(Message.WParam));
+            FCanvas->SetFont(FFont.get());
             TComponentRef<TControl> alive(this);
             Paint();
-            if (alive) FPaintDC = old;
+            if (alive) FCanvas->SetHandle(nullptr);
         }
         return;
     }
@@ -940,6 +958,7 @@ void TWinControl::InsertControl(TControl* AControl) {
         FControls.push_back(AControl);
     }
     AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
+    AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
     AControl->Perform(CM_PARENTSHOWHINTCHANGED, 0, 0);
     AControl->UpdateAnchorRules();
     if (auto* w = dynamic_cast<TWinControl*>(AControl)) {
@@ -1464,7 +1483,12 @@ void TWinControl::Dispatch(TMessage& Message) {
     case CM_SHOWHINTCHANGED:
         NotifyControls(CM_PARENTSHOWHINTCHANGED);
         return;
+    case CM_FONTCHANGED:
+        Invalidate();
+        NotifyControls(CM_PARENTFONTCHANGED);
+        return;
     case CM_PARENTCOLORCHANGED:
+    case CM_PARENTFONTCHANGED:
     case CM_PARENTSHOWHINTCHANGED:
         TControl::Dispatch(Message);
         return;
@@ -1603,14 +1627,16 @@ void TWinControl::PaintControls(HDC DC, TControl* First) {
 
 // --- TCustomControl -----------------------------------------------------------------------------
 
-TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
+TCustomControl::TCustomControl(TComponent* AOwner)
+    : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
 void TCustomControl::PaintWindow(HDC DC) {
-    HDC old = FPaintDC;
-    FPaintDC = DC;
+    if (FCanvas->HandleAllocated()) return; // painting already
+    FCanvas->SetHandle(DC);
+    FCanvas->SetFont(FFont.get());
     TComponentRef<TControl> alive(this);
     Paint();
-    if (alive) FPaintDC = old;
+    if (alive) FCanvas->SetHandle(nullptr);
 }
 
 // --- hidden message windows ---------------------------------------------------------------------

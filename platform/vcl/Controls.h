@@ -6,6 +6,7 @@
 
 #include "platform/gfx/Color32.h"
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
 
 #include <functional>
@@ -260,6 +261,12 @@ public:
     bool Enabled() const { return FEnabled; }
     virtual void SetEnabled(bool Value);
 
+    // The font; changing it sends CM_FONTCHANGED, and the control stops following its parent.
+    TFont* Font() const { return FFont.get(); }
+    void SetFont(const TFont* Value) { FFont->Assign(Value); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool Value);
+
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
     bool ParentColor() const { return FParentColor; }
@@ -364,6 +371,8 @@ protected:
     bool FEnabled = true;
     TColor FColor = gfx::clWindow;
     bool FParentColor = true;
+    std::unique_ptr<TFont> FFont;
+    bool FParentFont = true;
     std::string FText;
     std::string FHint;
     bool FShowHint = false;
@@ -388,14 +397,16 @@ class TGraphicControl : public TControl {
 public:
     explicit TGraphicControl(TComponent* AOwner);
 
+    // Draws on the parent's paint DC while Paint runs (origin at the control's top-left,
+    // clipped to it), with the control's font.
+    TCanvas* Canvas() const { return FCanvas.get(); }
+
 protected:
     void Dispatch(TMessage& Message) override;
-    // Paints the control; PaintDC is where (origin at the control's top-left, clipped).
     virtual void Paint() {}
-    HDC PaintDC() const { return FPaintDC; }
 
 private:
-    HDC FPaintDC = nullptr;
+    std::unique_ptr<TCanvas> FCanvas;
 };
 
 // Window creation parameters, filled by CreateParams.
@@ -536,18 +547,19 @@ private:
     void RemoveFocus(bool Removing);
 };
 
-// A windowed control that paints itself (Paint, with PaintDC the window's paint DC).
+// A windowed control that paints itself in Paint, on Canvas.
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* AOwner);
+    // Draws on the window's paint DC while Paint runs, with the control's font.
+    TCanvas* Canvas() const { return FCanvas.get(); }
 
 protected:
     void PaintWindow(HDC DC) override;
     virtual void Paint() {}
-    HDC PaintDC() const { return FPaintDC; }
 
 private:
-    HDC FPaintDC = nullptr;
+    std::unique_ptr<TCanvas> FCanvas;
 };
 
 // The control that owns a window, or null.

@@ -512,3 +512,100 @@ TEST_F(Focus, KeyPreviewSeesKeysFirstAndMayTakeThem) {
     // A key taken in OnKeyDown has still typed its character, as on the platform.
     EXPECT_EQ(gEvents, (Strings{"form 65", "control 65", "press a", "form 66", "press b"}));
 }
+
+// --- fonts and painting ---
+
+class Painting : public TVclTest {};
+
+TEST_F(Painting, FontsFollowTheParentUntilSetThemselves) {
+    TForm* form = MakeForm();
+    auto* panel = new TInsetPanel(form);
+    panel->SetParent(form);
+    auto* label = new TLogGraphic(form);
+    label->SetParent(panel);
+    int changes = 0;
+    TWndMethod original = label->WindowProc;
+    label->WindowProc = [&, original](TMessage& m) {
+        if (m.Msg == CM_FONTCHANGED) ++changes;
+        original(m);
+    };
+    form->Font()->SetHeight(-20);
+    EXPECT_EQ(panel->Font()->Height(), -20);
+    EXPECT_EQ(label->Font()->Height(), -20);
+    EXPECT_TRUE(label->ParentFont());
+    EXPECT_EQ(changes, 1);
+    label->Font()->SetColor(gfx::clRed);
+    EXPECT_FALSE(label->ParentFont());
+    form->Font()->SetHeight(-30);
+    EXPECT_EQ(label->Font()->Height(), -20);
+    label->SetParentFont(true);
+    EXPECT_EQ(label->Font()->Height(), -30);
+    EXPECT_EQ(label->Font()->Color(), form->Font()->Color());
+}
+
+namespace {
+
+// Fills its rectangle through its canvas.
+class TFilledGraphic : public TGraphicControl {
+public:
+    using TGraphicControl::TGraphicControl;
+    TColor Fill = gfx::clRed;
+    int Paints = 0;
+
+protected:
+    void Paint() override {
+        ++Paints;
+        Canvas()->Brush()->SetColor(Fill);
+        Canvas()->FillRect(gfx::Rect(0, 0, Width(), Height()));
+    }
+};
+
+class TFilledWin : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+
+protected:
+    void Paint() override {
+        Canvas()->Brush()->SetColor(gfx::clBlue);
+        Canvas()->FillRect(gfx::Rect(2, 2, Width() - 2, Height() - 2));
+    }
+};
+
+gfx::TColor32 ScreenPixel(int x, int y) {
+    gfx::TBitmap32 img;
+    wt::CaptureDesktop(img);
+    return img.Pixel(x, y);
+}
+
+} // namespace
+
+TEST_F(Painting, ControlsPaintThroughTheirCanvasOverTheFormsColour) {
+    TForm* form = MakeForm(100, 100, 200, 100);
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    form->SetColor(gfx::clLime);
+    auto* g = new TFilledGraphic(form);
+    g->SetBounds(10, 10, 20, 20);
+    g->SetParent(form);
+    auto* w = new TFilledWin(form);
+    w->SetBounds(50, 10, 20, 20);
+    w->SetColor(gfx::clYellow);
+    w->SetParent(form);
+    form->Show();
+    wt::ProcessMessages();
+    EXPECT_EQ(ScreenPixel(105, 105), gfx::clLime32);
+    EXPECT_EQ(ScreenPixel(110, 110), gfx::clRed32);
+    EXPECT_EQ(ScreenPixel(129, 129), gfx::clRed32);
+    EXPECT_EQ(ScreenPixel(130, 130), gfx::clLime32);
+    EXPECT_EQ(ScreenPixel(150, 110), gfx::Color32(gfx::clYellow)); // erased in its colour
+    EXPECT_EQ(ScreenPixel(152, 112), gfx::clBlue32);
+    int paints = g->Paints;
+    g->Fill = gfx::clBlue;
+    g->Invalidate();
+    wt::ProcessMessages();
+    EXPECT_EQ(g->Paints, paints + 1);
+    EXPECT_EQ(ScreenPixel(115, 115), gfx::clBlue32);
+    // Hidden, it leaves the form's colour behind.
+    g->Hide();
+    wt::ProcessMessages();
+    EXPECT_EQ(ScreenPixel(115, 115), gfx::clLime32);
+}
