@@ -9,7 +9,11 @@
 #include "platform/gfx/Text.h"
 #include "platform/gfx/Transform.h"
 #include "platform/gfx/VectorPath.h"
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/ExtCtrls.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/PaintBox32.h"
 #include "platform/win/Windows.h"
 
 #include "core/uGR32_Png.h"
