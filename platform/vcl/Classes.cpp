@@ -81,6 +81,12 @@ TComponent::TComponent(TComponent* AOwner) {
 TComponent::~TComponent() {
     if (FWeakAnchor) *FWeakAnchor = nullptr;
     Destroying();
+    NotifyFreePartners();
+    DestroyComponents();
+    if (FOwner) FOwner->RemoveComponent(this);
+}
+
+void TComponent::NotifyFreePartners() {
     // Partners that share our owner hear of our removal from the owner; the others are told
     // here. Either way the link is undone on both sides first, so a partner's Notification
     // that does not call the base cannot loop.
@@ -92,8 +98,6 @@ TComponent::~TComponent() {
         if (!(FOwner && partner->FOwner == FOwner))
             partner->Notification(this, TOperation::opRemove);
     }
-    DestroyComponents();
-    if (FOwner) FOwner->RemoveComponent(this);
 }
 
 std::shared_ptr<TComponent*> TComponent::WeakAnchor() {
@@ -159,11 +163,14 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
 }
 
 void TComponent::DestroyComponents() {
-    // Each component removes itself from this list as its destruction ends.
+    // Each leaves the list, and everyone concerned is told, before its destruction begins: no
+    // list ever holds a half-destroyed component.
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
+        last->Destroying();
+        last->NotifyFreePartners();
+        RemoveComponent(last);
         delete last;
-        if (!FComponents.empty() && FComponents.back() == last) FComponents.pop_back();
     }
 }
 

@@ -207,7 +207,8 @@ public:
     void InsertComponent(TComponent* AComponent);
     // Gives AComponent up; it then has no owner.
     void RemoveComponent(TComponent* AComponent);
-    // Deletes every owned component, newest first.
+    // Deletes every owned component, newest first; each is taken out of the list (and has no
+    // owner) before its destruction begins.
     void DestroyComponents();
 
     // Links this component and AComponent both ways: each is told (Notification opRemove)
@@ -248,6 +249,7 @@ protected:
     void SetComponentState(TComponentState Value) { FComponentState = Value; }
 
 private:
+    void NotifyFreePartners();
     friend class TReader;
     friend class TWriter;
     TComponent* FOwner = nullptr;

@@ -158,6 +158,62 @@ TEST(ComponentTest, SiblingsLinkedByFreeNotificationAreToldOnce) {
     a->FreeNotification(b);
     delete b;
     EXPECT_EQ(CountSeen(*a, b, TOperation::opRemove), 1);
+
+    // The same when the owner deletes them: c (newest) goes first and a hears of it once.
+    auto* c = new TLogged(&owner, "c", &log);
+    a->FreeNotification(c);
+    owner.DestroyComponents();
+    EXPECT_EQ(owner.ComponentCount(), 0);
+}
+
+namespace {
+class TOwnerProbe : public TComponent {
+public:
+    TOwnerProbe(TComponent* owner, std::vector<std::string>* log) : TComponent(owner), FLog(log) {}
+    ~TOwnerProbe() override {
+        FLog->push_back(Owner() ? "owned" : "unowned");
+        if (TComponent* o = Owner())
+            for (int i = 0; i < o->ComponentCount(); ++i)
+                if (o->Components(i) == this) FLog->push_back("still listed");
+    }
+
+private:
+    std::vector<std::string>* FLog;
+};
+
+// Counts the removals of one watched component into a counter that outlives it.
+class TCounting : public TComponent {
+public:
+    TCounting(TComponent* owner, int* counter) : TComponent(owner), FCounter(counter) {}
+    TComponent* Watched = nullptr;
+
+protected:
+    void Notification(TComponent* c, TOperation op) override {
+        if (op == TOperation::opRemove && c == Watched) ++*FCounter;
+        TComponent::Notification(c, op);
+    }
+
+private:
+    int* FCounter;
+};
+} // namespace
+
+TEST(ComponentTest, AnOwnedComponentLeavesItsOwnerBeforeItIsDestroyed) {
+    std::vector<std::string> log;
+    int siblingHeard = 0, outsiderHeard = 0;
+    auto* owner = new TComponent(nullptr);
+    new TOwnerProbe(owner, &log);
+    auto* watcher = new TCounting(owner, &siblingHeard);
+    auto* partner = new TCounting(owner, &siblingHeard); // newest: deleted first
+    watcher->Watched = partner;
+    watcher->FreeNotification(partner);
+    TCounting outsider(nullptr, &outsiderHeard);
+    outsider.Watched = watcher;
+    outsider.FreeNotification(watcher);
+    delete owner;
+    EXPECT_EQ(log, (std::vector<std::string>{"unowned"}));
+    EXPECT_EQ(siblingHeard, 1);  // the partner sharing the owner: once
+    EXPECT_EQ(outsiderHeard, 1); // a partner elsewhere: once
 }
 
 namespace {
