@@ -322,8 +322,9 @@ private:
 // Pixel formats of the platform bitmap.
 enum class TPixelFormat { pf24bit, pf32bit };
 
-// The platform bitmap, backed by a 32-bit image. New pixels are opaque white. A 24-bit bitmap
-// has no alpha: every pixel reads opaque (Pixels, Draw, assigning it to a 32-bit image).
+// The platform bitmap, backed by a 32-bit image: 24-bit and empty when made, new pixels opaque
+// white. A 24-bit bitmap has no alpha: every pixel reads opaque (Pixels, Draw, assigning it to a
+// 32-bit image). Its canvas has the platform's solid white brush.
 class TBitmap : public TGraphic {
 public:
     TBitmap();
