@@ -691,23 +691,37 @@ void TControl::Update() {
 }
 
 void TControl::BringToFront() {
-    if (!FParent) return;
-    auto& list = FParent->FControls;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end()) {
-        list.erase(it);
-        list.push_back(this);
-        Invalidate();
-    }
+    SetZOrder(true);
 }
 
 void TControl::SendToBack() {
-    if (!FParent) return;
-    auto& list = FParent->FControls;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it != list.end()) {
+    SetZOrder(false);
+}
+
+void TControl::SetZOrder(bool TopMost) {
+    if (!FParent) {
+        if (auto* w = dynamic_cast<TWinControl*>(this); w && w->FHandle)
+            SetWindowPos(w->FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+    }
+    // Lists run from the bottom to the top; windows follow their list.
+    auto move = [&](auto& list, auto* item) {
+        auto it = std::find(list.begin(), list.end(), item);
+        if (it == list.end()) return;
         list.erase(it);
-        list.insert(list.begin(), this);
+        if (TopMost)
+            list.push_back(item);
+        else
+            list.insert(list.begin(), item);
+    };
+    if (auto* w = dynamic_cast<TWinControl*>(this)) {
+        move(FParent->FWinControls, w);
+        if (w->FHandle)
+            SetWindowPos(w->FHandle, TopMost ? HWND_TOP : HWND_BOTTOM, 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    } else {
+        move(FParent->FControls, this);
         Invalidate();
     }
 }

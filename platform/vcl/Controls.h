@@ -304,6 +304,7 @@ public:
     // Paints what is invalid now.
     virtual void Update();
     void Refresh() { Repaint(); }
+    // Moves the control above (or below) its siblings of the same kind.
     void BringToFront();
     void SendToBack();
 
@@ -359,6 +360,7 @@ protected:
 
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
+    void SetZOrder(bool TopMost);
 
     int FLeft = 0;
     int FTop = 0;

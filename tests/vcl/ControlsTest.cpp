@@ -609,3 +609,113 @@ TEST_F(Painting, ControlsPaintThroughTheirCanvasOverTheFormsColour) {
     wt::ProcessMessages();
     EXPECT_EQ(ScreenPixel(115, 115), gfx::clLime32);
 }
+
+// --- stacking, scaling, accelerators, cursors ---
+
+class Stacking : public TVclTest {};
+
+TEST_F(Stacking, TheTopmostChildTakesTheMouseAndBringToFrontChangesIt) {
+    TForm* form = MakeForm(100, 100, 300, 200);
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    struct TKind {
+        bool Windowed;
+    };
+    for (TKind k : {TKind{true}, TKind{false}}) {
+        gEvents.clear();
+        TControl* a = k.Windowed ? static_cast<TControl*>(new TLogWin(form))
+                                 : static_cast<TControl*>(new TLogGraphic(form));
+        TControl* b = k.Windowed ? static_cast<TControl*>(new TLogWin(form))
+                                 : static_cast<TControl*>(new TLogGraphic(form));
+        a->SetName(k.Windowed ? "WA" : "GA");
+        b->SetName(k.Windowed ? "WB" : "GB");
+        for (TControl* c : {a, b}) {
+            c->SetBounds(10, 10, 50, 50);
+            c->SetParent(form);
+            LogMouse(c);
+            c->OnMouseEnter = c->OnMouseLeave = nullptr;
+        }
+        form->Show();
+        wt::ProcessMessages();
+        auto click = [] {
+            wt::Click(130, 130);
+            wt::ProcessMessages();
+            wt::Headless().SetNow(win::GetTickCount64() + 1000); // no double click
+        };
+        click();
+        a->BringToFront();
+        click();
+        a->SendToBack();
+        click();
+        std::string na = a->Name(), nb = b->Name();
+        EXPECT_EQ(gEvents,
+                  (Strings{nb + " down", nb + " click", nb + " up", na + " down", na + " click",
+                           na + " up", nb + " down", nb + " click", nb + " up"}));
+        delete a;
+        delete b;
+    }
+}
+
+TEST_F(Stacking, ScalingForPixelsPerInchScalesBoundsAndChildren) {
+    TForm* form = MakeForm();
+    auto* panel = new TInsetPanel(form);
+    panel->SetBounds(10, 20, 100, 50);
+    panel->SetParent(form);
+    auto* child = new TLogGraphic(form);
+    child->SetBounds(4, 6, 30, 10);
+    child->Constraints()->SetMinWidth(20);
+    child->SetParent(panel);
+    panel->ScaleForPPI(144);
+    EXPECT_EQ(panel->BoundsRect(), gfx::Bounds(15, 30, 150, 75));
+    EXPECT_EQ(child->BoundsRect(), gfx::Bounds(6, 9, 45, 15));
+    EXPECT_EQ(child->Constraints()->MinWidth(), 30);
+    EXPECT_EQ(child->CurrentPPI(), 144);
+}
+
+TEST_F(Stacking, AltKeysReachTheFormAsDialogChars) {
+    TForm* form = MakeForm();
+    auto* c = new TLogWin(form);
+    c->SetParent(form);
+    std::vector<win::WPARAM> chars;
+    TWndMethod original = c->WindowProc;
+    c->WindowProc = [&, original](TMessage& m) {
+        if (m.Msg == CM_DIALOGCHAR) {
+            chars.push_back(m.WParam);
+            m.Result = 1;
+            return;
+        }
+        original(m);
+    };
+    form->Show();
+    wt::ProcessMessages();
+    wt::KeyDown(win::VK_MENU);
+    wt::Key('O');
+    wt::KeyUp(win::VK_MENU);
+    wt::ProcessMessages();
+    c->WindowProc = original;
+    EXPECT_EQ(chars, (std::vector<win::WPARAM>{'o'}));
+}
+
+TEST_F(Stacking, TheCursorOfTheControlUnderTheMouseShows) {
+    TForm* form = MakeForm(100, 100, 300, 200);
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    auto* g = new TLogGraphic(form);
+    g->SetBounds(10, 10, 50, 50);
+    g->SetCursor(crHandPoint);
+    g->SetParent(form);
+    auto* w = new TLogWin(form);
+    w->SetBounds(100, 10, 50, 50);
+    w->SetCursor(crIBeam);
+    w->SetParent(form);
+    form->Show();
+    struct TCase {
+        int X, Y;
+        win::TCursorShape Shape;
+    };
+    for (TCase c :
+         {TCase{130, 130, win::TCursorShape::Hand}, TCase{220, 130, win::TCursorShape::IBeam},
+          TCase{300, 250, win::TCursorShape::Arrow}}) {
+        wt::MoveMouse(c.X, c.Y);
+        wt::ProcessMessages();
+        EXPECT_EQ(wt::Headless().CursorShape(), c.Shape) << c.X;
+    }
+}
