@@ -349,6 +349,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         char* buf = reinterpret_cast<char*>(lParam);
         if (!buf || wParam == 0) return 0;
         size_t n = std::min(w->Text.size(), size_t(wParam) - 1);
+        // A short buffer gets whole characters only: no UTF-8 sequence is cut.
+        while (n > 0 && n < w->Text.size() &&
+               (static_cast<unsigned char>(w->Text[n]) & 0xC0) == 0x80)
+            --n;
         std::memcpy(buf, w->Text.data(), n);
         buf[n] = 0;
         return LRESULT(n);

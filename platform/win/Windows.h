@@ -402,6 +402,7 @@ inline LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     return SetWindowLong(hwnd, index, value);
 }
 bool SetWindowText(HWND hwnd, const std::string& text);
+// Copies the text, cut to whole UTF-8 characters that fit with the NUL; its length.
 int GetWindowText(HWND hwnd, char* buf, int size);
 std::string GetWindowText(HWND hwnd);
 int GetWindowTextLength(HWND hwnd);
@@ -466,8 +467,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 // or WM_SIZING with a rectangle the handler may change (sizes first held within
 // WM_GETMINMAXINFO's tracking limits), the window following it unless
 // SPI_SETDRAGFULLWINDOWS is off (then it moves once at the end); the button release ends the
-// loop and is not delivered; Escape puts the window back, Enter keeps it; losing the capture
-// (WM_CANCELMODE) ends it where it is; then WM_EXITSIZEMOVE. A maximised window is not moved.
+// loop and is not delivered; the rectangles are in screen coordinates; Escape puts the window back,
+// Enter keeps it; losing the capture (WM_CANCELMODE) ends it where it is; then WM_EXITSIZEMOVE. A
+// maximised window is not moved.
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Registered message numbers come from $C000-$FFFF, skipping $CB59-$CB5B (numbers the
 // library above uses for messages of its own); the same name (ignoring case) gives the same

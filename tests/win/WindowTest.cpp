@@ -337,8 +337,8 @@ TEST_F(WindowData, TextUserDataStylesAndClass) {
     EXPECT_TRUE(SetWindowText(h, "Größe"));
     EXPECT_EQ(GetWindowText(h), "Größe");
     char small[4];
-    EXPECT_EQ(GetWindowText(h, small, 4), 3);
-    EXPECT_STREQ(small, "Gr\xC3");
+    EXPECT_EQ(GetWindowText(h, small, 4), 2); // "ö" does not fit whole: left out
+    EXPECT_STREQ(small, "Gr");
     SetWindowLong(h, GWL_USERDATA, 1234);
     EXPECT_EQ(GetWindowLong(h, GWL_USERDATA), 1234);
     char cls[16];
