@@ -536,6 +536,30 @@ TEST_F(CanvasOnWindow, DrawingOnAChildClipsToItAndUsesItsOrigin) {
     EXPECT_EQ(after.Pixel(39, 44), gfx::Color32(gfx::clRed));
 }
 
+TEST_F(CanvasOnWindow, TheCanvasFollowsTheClipAndOriginSetOnItsDC) {
+    gfx::TBitmap32 before;
+    Capture(before);
+    const TColor32 back = before.Pixel(0, 0);
+    win::HDC dc = win::GetDC(Top);
+    TCanvas c(dc);
+    c.Brush()->SetColor(gfx::clRed);
+    // Set on the DC after the canvas was made, as a parent painting for a child does.
+    int saved = win::SaveDC(dc);
+    win::SetViewportOrgEx(dc, 20, 10, nullptr);
+    win::IntersectClipRect(dc, 0, 0, 6, 4);
+    EXPECT_EQ(c.ClipRect(), gfx::Rect(0, 0, 6, 4));
+    c.FillRect({-50, -50, 50, 50});
+    win::RestoreDC(dc, saved);
+    EXPECT_EQ(c.ClipRect(), gfx::Rect(0, 0, 100, 80));
+    c.SetPixels(0, 0, gfx::clBlue);
+    win::ReleaseDC(Top, dc);
+    gfx::TBitmap32 after;
+    Capture(after);
+    EXPECT_EQ(after.Pixel(0, 0), gfx::Color32(gfx::clBlue));
+    after.SetPixel(0, 0, back);
+    EXPECT_EQ(InkBounds(after, back), gfx::Rect(20, 10, 26, 14));
+}
+
 TEST_F(CanvasOnWindow, TextAndLinesStayInsideTheWindowAndTheParentSeesThem) {
     gfx::TBitmap32 before;
     Capture(before);
