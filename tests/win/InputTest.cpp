@@ -488,3 +488,27 @@ TEST_F(MoveSizeLoop, NonActivatingHelperWindowDragsItsForm) {
     EXPECT_EQ(Names(form, {"WM_ENTERSIZEMOVE", "WM_MOVING", "WM_EXITSIZEMOVE"}),
               (Strings{"WM_ENTERSIZEMOVE", "WM_MOVING", "WM_EXITSIZEMOVE"}));
 }
+
+TEST_F(Keyboard, SwitchingActiveWindowsMessageOrder) {
+    HWND a = MakeWindow(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    HWND b = MakeWindow(200, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    SetActiveWindow(a);
+    ASSERT_EQ(GetFocus(), a);
+    gLog.clear();
+    SetActiveWindow(b);
+    Strings order;
+    for (const TLogEntry& e : gLog) {
+        std::string n = MsgName(e.Msg);
+        if (n == "WM_NCACTIVATE" || n == "WM_ACTIVATE" || n == "WM_SETFOCUS" || n == "WM_KILLFOCUS")
+            order.push_back((e.Hwnd == a ? "a " : "b ") + n);
+    }
+    EXPECT_EQ(order, (Strings{"a WM_NCACTIVATE", "a WM_ACTIVATE", "b WM_NCACTIVATE",
+                              "b WM_ACTIVATE", "a WM_KILLFOCUS", "b WM_SETFOCUS"}));
+    for (const TLogEntry& e : gLog) {
+        if (e.Msg == WM_ACTIVATE && e.Hwnd == a) {
+            EXPECT_EQ(LOWORD(e.WParam), WA_INACTIVE);
+            EXPECT_EQ(e.LParam, reinterpret_cast<LPARAM>(b));
+        }
+    }
+    EXPECT_EQ(GetWindow(b, GW_HWNDPREV), nullptr); // activation brought it to the top
+}
