@@ -384,14 +384,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_NCLBUTTONDOWN: {
         LRESULT hit = LRESULT(wParam);
-        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         if (hit == HTCAPTION)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
         else if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT)
             SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + WPARAM(hit - HTLEFT + WMSZ_LEFT), lParam);
         else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON)
             TrackCaptionButton(hwnd, hit);
-        (void)pt;
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -466,7 +464,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (w->IsChild()) return SendMessage(w->Parent, msg, wParam, lParam);
         return 0;
     case WM_SYSKEYDOWN:
-        if (wParam == WPARAM(VK_F1 + 3) && (lParam & (LPARAM(1) << 29)) && !w->IsChild())
+        if (wParam == WPARAM(VK_F4) && (lParam & (LPARAM(1) << 29)) && !w->IsChild())
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); // Alt+F4
         return 0;
     }
