@@ -512,3 +512,14 @@ TEST_F(Keyboard, SwitchingActiveWindowsMessageOrder) {
     }
     EXPECT_EQ(GetWindow(b, GW_HWNDPREV), nullptr); // activation brought it to the top
 }
+
+TEST_F(Keyboard, AltF4ClosesTheActiveWindow) {
+    HWND h = MakeWindow(0, 0, 100, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    gLog.clear();
+    wt::KeyDown(VK_MENU);
+    wt::Key(VK_F4);
+    wt::KeyUp(VK_MENU);
+    wt::ProcessMessages();
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(Names(h, {"WM_SYSCOMMAND", "WM_CLOSE"}), (Strings{"WM_SYSCOMMAND", "WM_CLOSE"}));
+}
