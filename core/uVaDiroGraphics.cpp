@@ -1,5 +1,7 @@
 #include "core/uVaDiroGraphics.h"
 
+#include "platform/vcl/Streaming.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -16,12 +18,36 @@ using gfx::TVectorPath;
 // ---------------------------------------------------------------------------------------------
 // Brushes and pens
 
-TKvBrush::TKvBrush() = default;
+void RegisterVaDiroGraphicsClasses() {
+    static const bool done = [] {
+        // Color and Visible declare no default: they are always written.
+        vcl::RegisterClass<TKvBrush, vcl::TPersistent>("TKvBrush")
+            .Color("Color", &TKvBrush::Color, &TKvBrush::SetColor)
+            .Boolean("Visible", &TKvBrush::Visible, &TKvBrush::SetVisible);
+        vcl::RegisterClass<TKvPen, TKvBrush>("TKvPen")
+            .Integer("Width", &TKvPen::Width, &TKvPen::SetWidth)
+            .Default(1)
+            .Enumeration<TKvPenStyle>("Style", &TKvPen::Style, &TKvPen::SetStyle,
+                                      {"psSolid", "psDot", "psDash"})
+            .Default(TKvPenStyle::psSolid);
+        return true;
+    }();
+    (void)done;
+}
+
+TKvBrush::TKvBrush() {
+    RegisterVaDiroGraphicsClasses();
+}
 TKvBrush::~TKvBrush() = default;
 
-void TKvBrush::Assign(const TKvBrush& source) {
-    SetColor(source.Color());
-    SetVisible(source.Visible());
+void TKvBrush::Assign(const vcl::TPersistent* Source) {
+    const auto* brush = dynamic_cast<const TKvBrush*>(Source);
+    if (!brush) {
+        vcl::TPersistent::Assign(Source);
+        return;
+    }
+    SetColor(brush->Color());
+    SetVisible(brush->Visible());
 }
 
 void TKvBrush::SetColor(gfx::TColor value) {
@@ -38,15 +64,15 @@ void TKvBrush::SetVisible(bool value) {
 
 void TKvBrush::DoChanged() {
     // A copy, so that a handler may replace OnChanged while it runs.
-    if (TKvNotifyEvent handler = OnChanged) handler(this);
+    if (vcl::TNotifyEvent handler = OnChanged) handler(this);
 }
 
 TKvPen::TKvPen() = default;
 TKvPen::~TKvPen() = default;
 
-void TKvPen::Assign(const TKvBrush& source) {
-    TKvBrush::Assign(source);
-    if (const auto* pen = dynamic_cast<const TKvPen*>(&source)) {
+void TKvPen::Assign(const vcl::TPersistent* Source) {
+    TKvBrush::Assign(Source);
+    if (const auto* pen = dynamic_cast<const TKvPen*>(Source)) {
         SetWidth(pen->Width());
         SetStyle(pen->Style());
     }

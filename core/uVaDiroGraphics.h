@@ -6,6 +6,7 @@
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/Color32.h"
 #include "platform/gfx/VectorPath.h"
+#include "platform/vcl/Classes.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,42 +25,25 @@ enum class TKvPenStyle { psSolid, psDot, psDash };
 // What a path renderer draws: the fill, the stroke.
 enum class TKvSVGPathColor { pcFill, pcStroke };
 
-// A set of TKvSVGPathColor values.
-class TKvSVGPathColors {
-public:
-    constexpr TKvSVGPathColors() = default;
-    constexpr TKvSVGPathColors(std::initializer_list<TKvSVGPathColor> members) {
-        for (TKvSVGPathColor m : members)
-            Include(m);
-    }
-    constexpr bool Contains(TKvSVGPathColor m) const { return (FBits & Bit(m)) != 0; }
-    constexpr void Include(TKvSVGPathColor m) { FBits |= Bit(m); }
-    constexpr void Exclude(TKvSVGPathColor m) { FBits &= ~Bit(m); }
-    constexpr bool Empty() const { return FBits == 0; }
-    friend constexpr bool operator==(TKvSVGPathColors, TKvSVGPathColors) = default;
+// Which of fill and stroke a path renderer draws.
+using TKvSVGPathColors = vcl::TSet<TKvSVGPathColor>;
 
-private:
-    static constexpr unsigned Bit(TKvSVGPathColor m) { return 1u << unsigned(m); }
-    unsigned FBits = 0;
-};
-
-class TKvBrush;
-
-// Raised after a brush or pen setting changed; `sender` is the brush or pen.
-using TKvNotifyEvent = std::function<void(TKvBrush* sender)>;
+// Registers TKvBrush and TKvPen with their published properties for streaming (once).
+void RegisterVaDiroGraphicsClasses();
 
 // Fill settings: a colour and whether the fill is drawn at all. Every setter that changes a
 // value announces it through OnChanged.
-class TKvBrush {
+class TKvBrush : public vcl::TPersistent {
 public:
     TKvBrush();
-    virtual ~TKvBrush();
+    ~TKvBrush() override;
     TKvBrush(const TKvBrush&) = delete;
     TKvBrush& operator=(const TKvBrush&) = delete;
 
-    // Copies Color and Visible from `source` through the setters, so each value that changes
-    // is announced. A pen copies its Width and Style too when `source` is a pen.
-    virtual void Assign(const TKvBrush& source);
+    // Copies Color and Visible from another brush through the setters, so each value that
+    // changes is announced; a pen copies Width and Style too from another pen. Other sources
+    // raise vcl::EConvertError.
+    void Assign(const vcl::TPersistent* Source) override;
 
     gfx::TColor Color() const { return FColor; }
     void SetColor(gfx::TColor value);
@@ -67,7 +51,7 @@ public:
     void SetVisible(bool value);
 
     // Assigning the handler only stores it.
-    TKvNotifyEvent OnChanged;
+    vcl::TNotifyEvent OnChanged;
 
 protected:
     // Raises OnChanged when a handler is assigned.
@@ -84,7 +68,7 @@ public:
     TKvPen();
     ~TKvPen() override;
 
-    void Assign(const TKvBrush& source) override;
+    void Assign(const vcl::TPersistent* Source) override;
 
     int Width() const { return FWidth; }
     void SetWidth(int value);
@@ -136,10 +120,7 @@ public:
 };
 
 // A number that cannot be converted: "'<text>' is not a valid floating point value".
-class EConvertError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+using vcl::EConvertError;
 
 // Draws SVG path data onto an image, antialiased: every figure set (the figures from one move
 // command to the next) on its own, filled by the even-odd rule in FillColor at opacity Alpha,
@@ -151,11 +132,11 @@ public:
 // coordinates, numbers separated by blanks, a comma allowed only between the two numbers of a
 // point. A number after a command repeats it, after a move as a line; after a close it is an
 // error. Arcs are drawn as elliptical arcs.
-class TKvSVGPathRenderer {
+class TKvSVGPathRenderer : public vcl::TPersistent {
 public:
     // A renderer drawing onto `bitmap32`, which must outlive it.
     explicit TKvSVGPathRenderer(gfx::TBitmap32& bitmap32);
-    virtual ~TKvSVGPathRenderer();
+    ~TKvSVGPathRenderer() override;
     TKvSVGPathRenderer(const TKvSVGPathRenderer&) = delete;
     TKvSVGPathRenderer& operator=(const TKvSVGPathRenderer&) = delete;
 

@@ -1,4 +1,5 @@
 #include "core/uVaDiroGraphics.h"
+#include "platform/vcl/Streaming.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +65,8 @@ TEST(KvBrush, DefaultsAndChangeNotification) {
     EXPECT_EQ(pen.Width(), 1);
     EXPECT_EQ(pen.Style(), TKvPenStyle::psSolid);
 
-    std::vector<TKvBrush*> senders;
-    pen.OnChanged = [&](TKvBrush* sender) { senders.push_back(sender); };
+    std::vector<vcl::TObject*> senders;
+    pen.OnChanged = [&](vcl::TObject* sender) { senders.push_back(sender); };
     // Each setter: once with the value it holds (silent), once with a new one (announced).
     pen.SetColor(9134950);
     pen.SetVisible(true);
@@ -76,7 +77,7 @@ TEST(KvBrush, DefaultsAndChangeNotification) {
     pen.SetVisible(false);
     pen.SetWidth(3);
     pen.SetStyle(TKvPenStyle::psDash);
-    EXPECT_EQ(senders, std::vector<TKvBrush*>(4, &pen));
+    EXPECT_EQ(senders, std::vector<vcl::TObject*>(4, &pen));
     EXPECT_EQ(pen.Color(), clRed);
     EXPECT_FALSE(pen.Visible());
     EXPECT_EQ(pen.Width(), 3);
@@ -110,8 +111,8 @@ TEST(KvBrush, AssignCopiesWhatBothKindsHaveThroughTheSetters) {
         TKvBrush brush;
         TKvBrush& target = c.targetIsPen ? static_cast<TKvBrush&>(pen) : brush;
         int events = 0;
-        target.OnChanged = [&](TKvBrush*) { ++events; };
-        target.Assign(c.from);
+        target.OnChanged = [&](vcl::TObject*) { ++events; };
+        target.Assign(&c.from);
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(target.Color(), c.color);
         EXPECT_EQ(target.Visible(), c.from.Visible());
@@ -120,16 +121,44 @@ TEST(KvBrush, AssignCopiesWhatBothKindsHaveThroughTheSetters) {
             EXPECT_EQ(pen.Style(), c.style);
         }
         // Assigning again changes nothing and announces nothing.
-        target.Assign(c.from);
+        target.Assign(&c.from);
         EXPECT_EQ(events, c.events);
     }
+    TKvBrush brush;
+    vcl::TStringList other;
+    EXPECT_THROW(brush.Assign(&other), vcl::EConvertError) << "only brushes copy into brushes";
+}
+
+TEST(KvBrush, PensStreamTheirSettings) {
+    // A component holding a pen, written and read back through the text form.
+    struct THolder : vcl::TComponent {
+        explicit THolder(vcl::TComponent* owner) : vcl::TComponent(owner) {}
+        TKvPen* Pen() { return &FPen; }
+        TKvPen FPen;
+    };
+    RegisterVaDiroGraphicsClasses();
+    vcl::RegisterClass<THolder, vcl::TComponent>("TKvPenHolder")
+        .Object<TKvPen>("Pen", &THolder::Pen);
+    THolder a(nullptr);
+    a.SetName("Holder");
+    a.Pen()->SetColor(clLime);
+    a.Pen()->SetWidth(3);
+    const std::string text = vcl::WriteComponentToText(&a);
+    EXPECT_NE(text.find("Pen.Color = clLime"), std::string::npos) << text;
+    EXPECT_NE(text.find("Pen.Visible = True"), std::string::npos) << "no declared default";
+    EXPECT_NE(text.find("Pen.Width = 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Pen.Style"), std::string::npos) << "psSolid is the default";
+    THolder b(nullptr);
+    vcl::ReadComponentFromText(text, &b);
+    EXPECT_EQ(b.Pen()->Color(), clLime);
+    EXPECT_EQ(b.Pen()->Width(), 3);
 }
 
 TEST(KvBrush, AHandlerMayReplaceItselfWhileItRuns) {
     TKvBrush brush;
     std::string seen;
     const std::string word = "changed, and a text long enough to live on the heap";
-    brush.OnChanged = [&brush, &seen, word](TKvBrush*) {
+    brush.OnChanged = [&brush, &seen, word](vcl::TObject*) {
         brush.OnChanged = nullptr; // destroys the stored handler, not the running one
         seen = word;
     };
