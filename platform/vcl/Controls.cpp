@@ -832,7 +832,6 @@ TWinControl::~TWinControl() {
 
 HWND TWinControl::Handle() {
     if (!FHandle) {
-        if (FHandle && !IsWindow(FHandle)) FHandle = nullptr;
         CreateHandle();
         if (!FHandle) throw EComponentError("Error creating window for " + ClassName());
     }

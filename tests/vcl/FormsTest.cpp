@@ -445,3 +445,75 @@ TEST_F(PaintBox, ImageShowsItsBitmapUnderItsLayers) {
     wt::ProcessMessages();
     EXPECT_EQ(DesktopPixel(101, 101), gfx::clLime32);
 }
+
+TEST_F(Forms, ActivationEventsFollowTheActiveWindowAndDestroyIsAnnounced) {
+    TForm* a = MakeForm(0, 0, 200, 200);
+    TForm* b = MakeForm(300, 0, 200, 200);
+    a->SetName("A");
+    b->SetName("B");
+    for (TForm* f : {a, b}) {
+        f->OnActivate = [](TObject* s) {
+            gEvents.push_back(static_cast<TComponent*>(s)->Name() + " activate");
+        };
+        f->OnDeactivate = [](TObject* s) {
+            gEvents.push_back(static_cast<TComponent*>(s)->Name() + " deactivate");
+        };
+        f->OnDestroy = [](TObject* s) {
+            gEvents.push_back(static_cast<TComponent*>(s)->Name() + " destroy");
+        };
+    }
+    a->Show();
+    b->Show();
+    wt::Click(50, 100); // into A
+    wt::ProcessMessages();
+    EXPECT_EQ(Screen->ActiveForm(), a);
+    delete b;
+    EXPECT_EQ(gEvents, (Strings{"A activate", "A deactivate", "B activate", "B deactivate",
+                                "A activate", "B destroy"}));
+}
+
+TEST_F(Forms, StayOnTopAndAlphaBlend) {
+    TForm* top = MakeForm(100, 100, 100, 100);
+    top->SetBorderStyle(TBorderStyle::bsNone);
+    top->SetFormStyle(TFormStyle::fsStayOnTop);
+    top->SetColor(gfx::clWhite);
+    top->Show();
+    TForm* normal = MakeForm(150, 150, 100, 100);
+    normal->Show();
+    EXPECT_EQ(win::GetTopWindow(nullptr), top->Handle());
+    // Half transparent white over the desktop.
+    top->SetAlphaBlend(true);
+    top->SetAlphaBlendValue(128);
+    wt::ProcessMessages();
+    gfx::TColor32 bg = gfx::Color32(gfx::clBackground);
+    gfx::TColor32 seen = DesktopPixel(110, 110);
+    EXPECT_NE(seen, gfx::clWhite32);
+    EXPECT_NE(seen, bg);
+    EXPECT_NEAR(gfx::RedComponent(seen), (255 + gfx::RedComponent(bg)) / 2, 2);
+    top->SetAlphaBlend(false);
+    wt::ProcessMessages();
+    EXPECT_EQ(DesktopPixel(110, 110), gfx::clWhite32);
+}
+
+TEST_F(Forms, ResizeEventsAndCanResize) {
+    TForm* form = MakeForm();
+    auto* w = new TLogWin(form);
+    w->SetParent(form);
+    auto* g = new TLogGraphic(form);
+    g->SetParent(form);
+    form->Show();
+    for (TControl* c : {static_cast<TControl*>(w), static_cast<TControl*>(g)}) {
+        int resized = 0;
+        c->OnResize = [&](TObject*) { ++resized; };
+        c->OnCanResize = [](TObject*, int& nw, int&, bool& ok) {
+            if (nw > 100) nw = 100;
+            ok = nw != 13;
+        };
+        c->SetBounds(0, 0, 50, 20);
+        c->SetBounds(5, 5, 50, 20); // a move only
+        c->SetBounds(5, 5, 13, 20); // refused
+        c->SetBounds(5, 5, 200, 30);
+        EXPECT_EQ(c->BoundsRect(), gfx::Bounds(5, 5, 100, 30));
+        EXPECT_EQ(resized, 2);
+    }
+}
