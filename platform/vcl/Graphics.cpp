@@ -50,7 +50,11 @@ bool DashOn(const std::vector<int>& Pattern, int Phase) {
     return true;
 }
 
+// A rectangle given by a caller: corners held within the window system's coordinate limits,
+// so that no sum of them overflows, and in order.
 TRect Normalized(TRect r) {
+    r = {win::ClampCoord(r.Left), win::ClampCoord(r.Top), win::ClampCoord(r.Right),
+         win::ClampCoord(r.Bottom)};
     if (r.Right < r.Left) std::swap(r.Left, r.Right);
     if (r.Bottom < r.Top) std::swap(r.Top, r.Bottom);
     return r;
@@ -68,6 +72,10 @@ TRect ToTarget(const win::TDCTarget& T, TRect r) {
 // nearest pixel by pixel centres when the sizes differ, inside the target's clip only: Put(dst,
 // src) combines one pixel. Source pixels outside the source image leave the destination alone.
 // Only the visible part is visited, so a huge destination rectangle costs nothing more.
+TPoint ToTarget(const win::TDCTarget& T, int X, int Y) {
+    return {win::ClampCoord(int64_t(X) + T.Origin.X), win::ClampCoord(int64_t(Y) + T.Origin.Y)};
+}
+
 template <class F>
 void StretchInto(const win::TDCTarget& T, const TRect& To, const gfx::TBitmap32& Source,
                  const TRect& From, F Put) {
@@ -515,19 +523,23 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
     win::TDCTarget t;
     if (!Target(t)) return;
     // Each pixel of the frame once; the dots sit where x + y is even on the target, so that
-    // adjoining focus rectangles keep one pattern.
+    // adjoining focus rectangles keep one pattern. Only the part within the clip is walked.
+    TRect vis = t.Clip.Bounds();
+    vis.Offset(-t.Origin.X, -t.Origin.Y);
+    if (!gfx::IntersectRect(vis, vis, r)) return;
     auto toggle = [&](int x, int y) {
         TPoint p{x + t.Origin.X, y + t.Origin.Y};
         if (((p.X + p.Y) & 1) != 0 || !t.Clip.Contains(p)) return;
         t.Bitmap->SetPixel(p.X, p.Y, t.Bitmap->Pixel(p.X, p.Y) ^ 0x00FFFFFFu);
     };
-    for (int x = r.Left; x < r.Right; ++x) {
-        toggle(x, r.Top);
-        if (r.Bottom - 1 > r.Top) toggle(x, r.Bottom - 1);
+    const int top = r.Top, bottom = r.Bottom - 1, left = r.Left, right = r.Right - 1;
+    for (int x = vis.Left; x < vis.Right; ++x) {
+        if (top >= vis.Top) toggle(x, top);
+        if (bottom > top && bottom < vis.Bottom) toggle(x, bottom);
     }
-    for (int y = r.Top + 1; y < r.Bottom - 1; ++y) {
-        toggle(r.Left, y);
-        if (r.Right - 1 > r.Left) toggle(r.Right - 1, y);
+    for (int y = std::max(vis.Top, top + 1); y < std::min(vis.Bottom, bottom); ++y) {
+        if (left >= vis.Left) toggle(left, y);
+        if (right > left && right < vis.Right) toggle(right, y);
     }
     Finish();
 }
@@ -535,7 +547,7 @@ void TCanvas::DrawFocusRect(const TRect& Rect) {
 TColor TCanvas::Pixels(int X, int Y) {
     win::TDCTarget t;
     if (!Target(t)) return gfx::clNone;
-    TPoint p{X + t.Origin.X, Y + t.Origin.Y};
+    TPoint p = ToTarget(t, X, Y);
     if (!t.Clip.Contains(p)) return gfx::clNone;
     return gfx::WinColor(t.Bitmap->Pixel(p.X, p.Y));
 }
@@ -543,7 +555,7 @@ TColor TCanvas::Pixels(int X, int Y) {
 void TCanvas::SetPixels(int X, int Y, TColor Value) {
     win::TDCTarget t;
     if (!Target(t)) return;
-    TPoint p{X + t.Origin.X, Y + t.Origin.Y};
+    TPoint p = ToTarget(t, X, Y);
     if (!t.Clip.Contains(p)) return;
     t.Bitmap->SetPixel(p.X, p.Y, gfx::Color32(Value));
     Finish();
@@ -574,7 +586,7 @@ void TCanvas::TextOut(int X, int Y, std::string_view Text) {
         gfx::TextOut(target, X, Y, font, Text, TextPaint());
         Finish();
     }
-    FPenPos = {X + gfx::TextWidth(font, Text), Y};
+    FPenPos = {win::ClampCoord(int64_t(X) + gfx::TextWidth(font, Text)), Y};
 }
 
 void TCanvas::TextRect(const TRect& Rect, int X, int Y, std::string_view Text) {
@@ -630,9 +642,9 @@ void TCanvas::Draw(int X, int Y, const TRect& SourceRect, const gfx::TBitmap32& 
     win::TDCTarget t;
     if (!Target(t)) return;
     // The part of the source rectangle that lies on the image keeps its place.
-    TRect dst =
-        ToTarget(t, gfx::Bounds(X + from.Left - SourceRect.Left, Y + from.Top - SourceRect.Top,
-                                from.Width(), from.Height()));
+    TPoint at = {win::ClampCoord(int64_t(X) + from.Left - SourceRect.Left),
+                 win::ClampCoord(int64_t(Y) + from.Top - SourceRect.Top)};
+    TRect dst = ToTarget(t, gfx::Bounds(at.X, at.Y, from.Width(), from.Height()));
     for (const TRect& clip : t.Clip.Rects()) {
         TRect part;
         if (!gfx::IntersectRect(part, clip, dst)) continue;

@@ -338,7 +338,10 @@ TEST(CanvasShapes, LinesLeaveOutTheEndPixelAndFollowThePenStyle) {
 }
 
 TEST(CanvasShapes, FocusRectangleInvertsEveryOtherFramePixelAndTogglesBack) {
-    for (TRect r : {TRect{1, 1, 9, 7}, TRect{2, 3, 3, 8}, TRect{0, 4, 10, 5}}) {
+    // Partly or wholly outside the image too; a huge one costs only what shows.
+    const int huge = 1 << 30;
+    for (TRect r : {TRect{1, 1, 9, 7}, TRect{2, 3, 3, 8}, TRect{0, 4, 10, 5}, TRect{-5, 2, 5, 8},
+                    TRect{-huge, -huge, huge, huge}}) {
         TImageCanvas c(10, 10);
         gfx::TBitmap32 before;
         before.Assign(c.Image);
