@@ -389,10 +389,6 @@ void TCustomForm::ActivateFocus() {
         win::SetFocus(FHandle);
 }
 
-void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
-    TWinControl::Notification(AComponent, Operation);
-}
-
 void TCustomForm::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
     case CM_SHOWINGCHANGED: {
@@ -681,10 +677,6 @@ void TApplication::Minimize() {
 void TApplication::Restore() {
     if (TCustomForm* f = MainForm(); f && f->HandleAllocated()) ShowWindow(f->Handle(), SW_RESTORE);
     FireEvent(this, OnRestore, this);
-}
-
-void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
-    TComponent::Notification(AComponent, Operation);
 }
 
 void TApplication::DispatchMsg(MSG& Msg) {

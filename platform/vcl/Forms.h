@@ -134,7 +134,6 @@ protected:
     void CloseModal();
     // Places the form as Position says, before it is first shown.
     void ApplyPosition();
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
     TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
     TBorderIcons FBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize,
@@ -306,9 +305,6 @@ public:
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnMinimize;
     TNotifyEvent OnRestore;
-
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TCustomForm;
