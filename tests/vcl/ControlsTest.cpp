@@ -719,3 +719,45 @@ TEST_F(Stacking, TheCursorOfTheControlUnderTheMouseShows) {
         EXPECT_EQ(wt::Headless().CursorShape(), c.Shape) << c.X;
     }
 }
+
+TEST_F(Stacking, RecreatingAParentRemakesItsChildrenShown) {
+    TForm* form = MakeForm(100, 100, 300, 200);
+    auto* panel = new TInsetPanel(form);
+    panel->SetBounds(10, 10, 100, 100);
+    panel->SetParent(form);
+    auto* child = new TLogWin(form);
+    child->SetBounds(5, 5, 20, 20);
+    child->SetParent(panel);
+    form->Show();
+    win::HWND oldForm = form->Handle(), oldChild = child->Handle();
+    form->SetBorderStyle(TBorderStyle::bsSingle); // a new window
+    EXPECT_FALSE(win::IsWindow(oldForm));
+    EXPECT_FALSE(win::IsWindow(oldChild));
+    ASSERT_TRUE(child->HandleAllocated());
+    EXPECT_TRUE(win::IsWindowVisible(child->Handle()));
+    EXPECT_EQ(win::GetParent(child->Handle()), panel->Handle());
+    EXPECT_EQ(win::GetParent(panel->Handle()), form->Handle());
+    EXPECT_EQ(child->BoundsRect(), gfx::Bounds(5, 5, 20, 20));
+}
+
+TEST_F(Stacking, UnhandledWheelGoesToTheParent) {
+    TForm* form = MakeForm();
+    auto* c = new TLogWin(form);
+    c->SetParent(form);
+    Strings seen;
+    c->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        seen.push_back("control " + std::to_string(delta));
+        handled = delta < 0;
+    };
+    form->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        seen.push_back("form " + std::to_string(delta));
+        handled = true;
+    };
+    form->Show();
+    wt::ProcessMessages();
+    ASSERT_TRUE(c->Focused());
+    wt::Wheel(-120);
+    wt::Wheel(120);
+    wt::ProcessMessages();
+    EXPECT_EQ(seen, (Strings{"control -120", "control 120", "form 120"}));
+}
