@@ -3,9 +3,11 @@
 
 #include "platform/gfx/Color32.h"
 #include "platform/gfx/Types.h"
+#include "platform/vcl/Graphics.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vadiro {
 
@@ -15,6 +17,22 @@ gfx::TColor WebColorToTColor(int32_t webcolor);
 
 // The three low bytes of Color as they are (system colours are not resolved).
 void TColor2RGB(gfx::TColor Color, uint8_t& R, uint8_t& G, uint8_t& B);
+
+// --- Effect text ---
+
+// Box blur in place: each row `rep` times, then each column rep + 1 times, every pixel the
+// mean of the 2 * radius + 1 pixels around it (the edge pixels standing in beyond the ends);
+// then every pixel turns gray, (R + G + B) / 3. Nothing for an empty bitmap or a radius of 0
+// or less.
+void KvBoxBlur(vcl::TBitmap& Bitmap, int radius, int rep);
+
+// Paints a glow of ShadowColor shaped like Text into ARect of the canvas, as the text would
+// lie there with Flags in the canvas's font; the text itself is not drawn. The glow deepens
+// with BlurRadius (0 leaves the canvas as it was). ShadowDistance and TextVisible take no part.
+// Nothing for a text of blanks and control characters only.
+void DrawEffectText(vcl::TCanvas& Canvas, const gfx::TRect& ARect, std::string_view Text,
+                    unsigned Flags, int ShadowDistance, gfx::TColor ShadowColor, int BlurRadius,
+                    bool TextVisible);
 
 // --- Rectangles ---
 

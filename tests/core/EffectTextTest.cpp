@@ -1,0 +1,103 @@
+#include "core/uKvComm.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vadiro;
+using gfx::TColor32;
+
+namespace {
+
+std::vector<int> RedRow(vcl::TBitmap& bmp, int y) {
+    std::vector<int> row;
+    for (int x = 0; x < bmp.Width(); ++x)
+        row.push_back(gfx::RedComponent(bmp.ScanLine(y)[x]));
+    return row;
+}
+
+} // namespace
+
+TEST(KvBoxBlur, AveragesRowsThenColumnsThenTurnsGray) {
+    struct Case {
+        int radius, rep;
+        std::vector<int> out;
+    } cases[] = {
+        {1, 1, {0, 85, 85, 85, 0}},
+        {1, 2, {28, 56, 85, 56, 28}},
+        {0, 3, {0, 0, 255, 0, 0}}, // no radius, no blur
+    };
+    for (const auto& c : cases) {
+        vcl::TBitmap bmp(5, 1);
+        for (int x = 0; x < 5; ++x)
+            bmp.ScanLine(0)[x] = x == 2 ? 0xFFFFFFFF : 0xFF000000;
+        KvBoxBlur(bmp, c.radius, c.rep);
+        EXPECT_EQ(RedRow(bmp, 0), c.out) << c.radius << "/" << c.rep;
+    }
+    // Columns get one pass more than rows: a lone pixel in a column spreads twice as far.
+    vcl::TBitmap column(1, 5);
+    for (int y = 0; y < 5; ++y)
+        column.ScanLine(y)[0] = y == 2 ? 0xFFFFFFFF : 0xFF000000;
+    KvBoxBlur(column, 1, 1);
+    EXPECT_EQ(gfx::RedComponent(column.ScanLine(0)[0]), 28);
+    EXPECT_EQ(gfx::RedComponent(column.ScanLine(2)[0]), 85);
+}
+
+TEST(KvBoxBlur, OneColourStaysOneColourThenGray) {
+    vcl::TBitmap bmp(7, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            bmp.ScanLine(y)[x] = gfx::Color32(30, 60, 90);
+    KvBoxBlur(bmp, 2, 3);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 7; ++x)
+            ASSERT_EQ(bmp.ScanLine(y)[x] & 0xFFFFFF, 0x3C3C3Cu);
+}
+
+namespace {
+
+// A white 80 x 24 canvas to draw glows on.
+struct GlowFixture : ::testing::Test {
+    vcl::TBitmap target{80, 24};
+    std::vector<TColor32> Pixels() {
+        std::vector<TColor32> out;
+        for (int y = 0; y < target.Height(); ++y)
+            for (int x = 0; x < target.Width(); ++x)
+                out.push_back(target.ScanLine(y)[x] | 0xFF000000u);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(GlowFixture, NoRadiusOrBlankTextLeavesTheCanvasAsItWas) {
+    const auto before = Pixels();
+    const gfx::TRect r{0, 0, 80, 24};
+    DrawEffectText(*target.Canvas(), r, "Glow", gfx::DT_SINGLELINE, 0, gfx::clBlue, 0, true);
+    EXPECT_EQ(Pixels(), before);
+    DrawEffectText(*target.Canvas(), r, " \t\r\n ", gfx::DT_SINGLELINE, 0, gfx::clBlue, 3, true);
+    EXPECT_EQ(Pixels(), before);
+}
+
+TEST_F(GlowFixture, GlowGathersAroundTheTextOnly) {
+    const gfx::TRect r{10, 2, 70, 22};
+    DrawEffectText(*target.Canvas(), r, "Glow", gfx::DT_SINGLELINE | gfx::DT_VCENTER, 0,
+                   gfx::clBlue, 2, true);
+    int deep = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const TColor32 c = target.ScanLine(y)[x];
+            const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+            if (!inside) {
+                ASSERT_EQ(c & 0xFFFFFF, 0xFFFFFFu) << "outside the rectangle at " << x << "," << y;
+                continue;
+            }
+            // Blue stays 255; red and green only fall toward the glow's 0.
+            ASSERT_EQ(gfx::BlueComponent(c), 255);
+            ASSERT_EQ(gfx::RedComponent(c), gfx::GreenComponent(c));
+            if (gfx::RedComponent(c) < 160) ++deep;
+        }
+    EXPECT_GT(deep, 10) << "pixels on and near the glyphs take the glow colour";
+    // Far from the glyphs (the mask is 255) a pass moves a channel by one step at most.
+    EXPECT_GE(gfx::RedComponent(target.ScanLine(3)[68]), 255 - 4);
+}
