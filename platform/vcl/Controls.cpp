@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Streaming.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -164,6 +165,63 @@ TCustomForm* GetParentForm(TControl* Control) {
     return dynamic_cast<TCustomForm*>(Control);
 }
 
+void RegisterControlClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterGraphicsClasses();
+    RegisterClass<TSizeConstraints, TPersistent>("TSizeConstraints")
+        .Integer("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight)
+        .Default(0)
+        .Integer("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth)
+        .Default(0)
+        .Integer("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight)
+        .Default(0)
+        .Integer("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth)
+        .Default(0);
+    RegisterClass<TControl, TComponent>("TControl")
+        .Integer("Left", &TControl::Left, &TControl::SetLeft)
+        .Integer("Top", &TControl::Top, &TControl::SetTop)
+        .Integer("Width", &TControl::Width, &TControl::SetWidth)
+        .Integer("Height", &TControl::Height, &TControl::SetHeight)
+        .Enumeration<TAlign>(
+            "Align", &TControl::Align, &TControl::SetAlign,
+            {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"})
+        .Default(TAlign::alNone)
+        .Set<TAnchorKind>("Anchors", &TControl::Anchors, &TControl::SetAnchors,
+                          {"akLeft", "akTop", "akRight", "akBottom"})
+        .Default(TAnchors{TAnchorKind::akLeft, TAnchorKind::akTop})
+        .Object<TSizeConstraints>("Constraints", &TControl::Constraints)
+        .String("Caption", &TControl::Caption, &TControl::SetCaption)
+        .Default("")
+        .Color("Color", &TControl::Color, &TControl::SetColor)
+        .Stored([](const TControl& c) { return !c.ParentColor(); })
+        .Boolean("ParentColor", &TControl::ParentColor, &TControl::SetParentColor)
+        .Default(true)
+        .Object<TFont>("Font", &TControl::Font)
+        .Stored([](const TControl& c) { return !c.ParentFont(); })
+        .Boolean("ParentFont", &TControl::ParentFont, &TControl::SetParentFont)
+        .Default(true)
+        .Boolean("Enabled", &TControl::Enabled, &TControl::SetEnabled)
+        .Default(true)
+        .Boolean("Visible", &TControl::Visible, &TControl::SetVisible)
+        .Default(true)
+        .String("Hint", &TControl::Hint, &TControl::SetHint)
+        .Default("")
+        .Boolean("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
+        .Stored([](const TControl& c) { return !c.ParentShowHint(); })
+        .Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
+        .Default(true)
+        .Integer("Cursor", &TControl::Cursor, &TControl::SetCursor)
+        .Default(crDefault);
+    RegisterClass<TGraphicControl, TControl>("TGraphicControl");
+    RegisterClass<TWinControl, TControl>("TWinControl")
+        .Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)
+        .Boolean("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
+        .Default(false);
+    RegisterClass<TCustomControl, TWinControl>("TCustomControl");
+}
+
 // --- TSizeConstraints ---------------------------------------------------------------------------
 
 void TSizeConstraints::SetMinWidth(int Value) {
@@ -213,6 +271,7 @@ void TSizeConstraints::Change() {
 // --- TControl -----------------------------------------------------------------------------------
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
+    RegisterControlClasses();
     WindowProc = [this](TMessage& m) { WndProc(m); };
     FControlStyle = {TControlStyleFlag::csCaptureMouse, TControlStyleFlag::csClickEvents,
                      TControlStyleFlag::csSetCaption, TControlStyleFlag::csDoubleClicks};
@@ -1521,6 +1580,16 @@ void TWinControl::Dispatch(TMessage& Message) {
         return;
     }
     TControl::Dispatch(Message);
+}
+
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
+    for (int i = 0; i < ControlCount(); ++i)
+        if (TControl* c = Controls(i); c->Owner() == Root) Proc(c);
+}
+
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    Realign();
 }
 
 void TWinControl::DefaultHandler(TMessage& Message) {

@@ -173,6 +173,10 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 class TWinControl;
 class TCustomForm;
 
+// Registers the control classes with their published properties for component streaming.
+// Runs once; constructing any control runs it.
+void RegisterControlClasses();
+
 // Calls an event handler unless it is empty, on a copy (so the handler may replace itself);
 // false when the sender was destroyed while it ran.
 template <class F, class... A> bool FireEvent(TComponent* Sender, const F& Event, A&&... Args) {
@@ -488,6 +492,8 @@ public:
     void ScaleForPPI(int NewPPI) override;
     // Scales the children to the new pixels per inch.
     virtual void ScaleControlsForDpi(int NewPPI);
+    // Streaming: the child controls that Root owns, in z-order.
+    void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -503,6 +509,8 @@ protected:
     void Dispatch(TMessage& Message) override;
     // Passes the message to the window's default procedure.
     void DefaultHandler(TMessage& Message) override;
+    // Aligns the children once everything has been read.
+    void Loaded() override;
 
     virtual void CreateParams(TCreateParams& Params);
     virtual void CreateHandle();

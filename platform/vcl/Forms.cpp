@@ -1,5 +1,6 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/Streaming.h"
 #include "platform/win/Backend.h"
 
 #include <algorithm>
@@ -12,9 +13,45 @@ using namespace win;
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
 
+void RegisterFormClasses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterControlClasses();
+    RegisterClass<TCustomForm, TWinControl>("TCustomForm")
+        .Enumeration<TBorderStyle>(
+            "BorderStyle", &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle,
+            {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"})
+        .Default(TBorderStyle::bsSizeable)
+        .Set<TBorderIcon>("BorderIcons", &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons,
+                          {"biSystemMenu", "biMinimize", "biMaximize", "biHelp"})
+        .Default(TBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize,
+                              TBorderIcon::biMaximize})
+        .Enumeration<TWindowState>("WindowState", &TCustomForm::WindowState,
+                                   &TCustomForm::SetWindowState,
+                                   {"wsNormal", "wsMinimized", "wsMaximized"})
+        .Default(TWindowState::wsNormal)
+        .Enumeration<TFormStyle>("FormStyle", &TCustomForm::FormStyle, &TCustomForm::SetFormStyle,
+                                 {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"})
+        .Default(TFormStyle::fsNormal)
+        .Enumeration<TPosition>("Position", &TCustomForm::Position, &TCustomForm::SetPosition,
+                                {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly",
+                                 "poScreenCenter", "poDesktopCenter", "poMainFormCenter",
+                                 "poOwnerFormCenter"})
+        .Default(TPosition::poDesigned)
+        .Boolean("AlphaBlend", &TCustomForm::AlphaBlend, &TCustomForm::SetAlphaBlend)
+        .Default(false)
+        .Integer("AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue)
+        .Default(255)
+        .Boolean("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
+        .Default(false);
+    RegisterClass<TForm, TCustomForm>("TForm");
+}
+
 // --- TCustomForm --------------------------------------------------------------------------------
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
+    RegisterFormClasses();
     FVisible = false;
     FParentColor = false;
     FColor = gfx::clBtnFace;
@@ -31,6 +68,13 @@ TCustomForm::~TCustomForm() {
     FireEvent(this, OnDestroy, this);
     DestroyComponents();
     if (Screen) Screen->RemoveForm(this);
+}
+
+void TCustomForm::GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) {
+    TWinControl::GetChildren(Proc, Root);
+    if (Root == this)
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (TComponent* c = Components(i); !c->HasParent()) Proc(c);
 }
 
 void TCustomForm::DoCreate() {

@@ -57,6 +57,10 @@ public:
 
 class TMonitor;
 
+// Registers the form classes with their published properties for component streaming. Runs
+// once; constructing any form runs it.
+void RegisterFormClasses();
+
 // A top-level window with a frame, shown normally or modally, closed through close actions.
 class TCustomForm : public TWinControl {
 public:
@@ -113,6 +117,8 @@ public:
 
     // Runs OnCreate; CreateForm calls it once the form is constructed.
     virtual void DoCreate();
+    // Streaming: the child controls the form owns, then its other components.
+    void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;

@@ -1,5 +1,7 @@
 #include "platform/vcl/PaintBox32.h"
 
+#include "platform/vcl/Streaming.h"
+
 #include <algorithm>
 
 namespace vcl {
@@ -9,6 +11,12 @@ using namespace win;
 // --- TCustomPaintBox32 --------------------------------------------------------------------------
 
 TCustomPaintBox32::TCustomPaintBox32(TComponent* AOwner) : TCustomControl(AOwner) {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        RegisterClass<TCustomPaintBox32, TCustomControl>("TCustomPaintBox32");
+        RegisterClass<TCustomImage32, TCustomPaintBox32>("TCustomImage32");
+    }
     FControlStyle = {TControlStyleFlag::csAcceptsControls, TControlStyleFlag::csCaptureMouse,
                      TControlStyleFlag::csClickEvents,     TControlStyleFlag::csDoubleClicks,
                      TControlStyleFlag::csReplicatable,    TControlStyleFlag::csOpaque};

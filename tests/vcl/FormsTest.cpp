@@ -4,6 +4,7 @@
 
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/PaintBox32.h"
+#include "platform/vcl/Streaming.h"
 
 using namespace vcl;
 using namespace vcltest;
@@ -516,4 +517,47 @@ TEST_F(Forms, ResizeEventsAndCanResize) {
         EXPECT_EQ(c->BoundsRect(), gfx::Bounds(5, 5, 100, 30));
         EXPECT_EQ(resized, 2);
     }
+}
+
+// --- streaming ---
+
+TEST_F(Forms, FormsAndControlsStreamAsText) {
+    TForm* form = MakeForm(10, 20, 300, 200);
+    form->SetName("Form1");
+    form->SetCaption("Hello");
+    form->SetBorderStyle(TBorderStyle::bsDialog);
+    auto* panel = new TCustomControl(form);
+    panel->SetName("Panel1");
+    panel->SetParent(form);
+    panel->SetHeight(40);
+    panel->SetAlign(TAlign::alTop);
+    panel->SetColor(gfx::clRed);
+    auto* box = new TCustomPaintBox32(form);
+    box->SetName("Box");
+    box->SetBounds(5, 6, 30, 20);
+    box->SetParent(panel);
+    box->Font()->SetHeight(-20);
+    box->Constraints()->SetMaxWidth(50);
+    std::string text = WriteComponentToText(form);
+
+    TForm* copy = MakeForm();
+    ReadComponentFromText(text, copy);
+    EXPECT_EQ(copy->Caption(), "Hello");
+    EXPECT_EQ(copy->BorderStyle(), TBorderStyle::bsDialog);
+    auto* p = dynamic_cast<TCustomControl*>(copy->FindComponent("Panel1"));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Parent(), copy);
+    EXPECT_EQ(p->Align(), TAlign::alTop);
+    EXPECT_EQ(p->Color(), gfx::clRed);
+    EXPECT_EQ(p->Width(), copy->ClientWidth()); // aligned after reading
+    auto* b = dynamic_cast<TCustomPaintBox32*>(copy->FindComponent("Box"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->Parent(), p);
+    EXPECT_EQ(b->BoundsRect(), gfx::Bounds(5, 6, 30, 20));
+    EXPECT_EQ(b->Font()->Height(), -20);
+    EXPECT_FALSE(b->ParentFont());
+    EXPECT_TRUE(b->ParentColor());
+    EXPECT_EQ(b->Color(), gfx::clRed);
+    EXPECT_EQ(b->Constraints()->MaxWidth(), 50);
+    EXPECT_EQ(WriteComponentToText(copy), text);
 }
