@@ -390,9 +390,19 @@ TEST_F(Mouse, ReleaseOutsideGivesNoClick) {
 }
 
 TEST_F(Mouse, DoubleClickFollowsThePlatformSequence) {
+    std::vector<win::UINT> messages;
+    TWndMethod original = A->WindowProc;
+    A->WindowProc = [&, original](TMessage& m) {
+        if (m.Msg >= win::WM_LBUTTONDOWN && m.Msg <= win::WM_LBUTTONDBLCLK)
+            messages.push_back(m.Msg);
+        original(m);
+    };
     gfx::TPoint p = Centre(A);
     wt::DoubleClick(p.X, p.Y);
     wt::ProcessMessages();
+    A->WindowProc = original;
+    EXPECT_EQ(messages, (std::vector<win::UINT>{win::WM_LBUTTONDOWN, win::WM_LBUTTONUP,
+                                                win::WM_LBUTTONDBLCLK, win::WM_LBUTTONUP}));
     EXPECT_EQ(gEvents, (Strings{"A enter", "A down", "A click", "A up", "A dblclick",
                                 "A down(double)", "A up"}));
 
