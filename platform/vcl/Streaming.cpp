@@ -1625,7 +1625,10 @@ public:
     }
 
     std::vector<uint8_t> Run() {
-        Out.insert(Out.end(), kSignature, kSignature + 4);
+        // Byte by byte: GCC 12 at -O2 takes a range insert into the empty vector for an
+        // overflow (a false -Wstringop-overflow).
+        for (int i = 0; i < 4; ++i)
+            Out.push_back(uint8_t(kSignature[i]));
         ConvertObject(1);
         return std::move(Out);
     }
