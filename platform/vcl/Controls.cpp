@@ -1443,8 +1443,7 @@ void TWinControl::Dispatch(TMessage& Message) {
         if (dc) {
             COLORREF c = COLORREF(FColor < 0 ? GetSysColor(FColor & 0xFF) : FColor);
             HBRUSH b = CreateSolidBrush(c);
-            RECT r;
-            GetClientRect(FHandle, &r);
+            RECT r = ClientRect();
             FillRect(dc, &r, b);
             DeleteObject(b);
         }
@@ -1674,7 +1673,16 @@ void TWinControl::DoExit() {
 
 void TWinControl::PaintWindow(HDC) {}
 
-void TWinControl::PaintHandler(TMessage&) {
+void TWinControl::PaintHandler(TMessage& Message) {
+    // A DC in WParam asks for a painting into it (a picture of the control), outside the
+    // window's own update cycle.
+    if (HDC given = reinterpret_cast<HDC>(Message.WParam)) {
+        TComponentRef<TWinControl> alive(this);
+        PaintWindow(given);
+        if (alive && !FControls.empty()) PaintControls(given, nullptr);
+        return;
+    }
+    if (!FHandle) return;
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(FHandle, &ps);
     if (!dc) return;

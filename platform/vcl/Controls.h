@@ -526,6 +526,8 @@ protected:
     void AlignControl(TControl* AControl);
     // Paints the window (the background and the windowless children follow).
     virtual void PaintWindow(HDC DC);
+    // WM_PAINT: into the window through BeginPaint, or into the DC in WParam when there is one
+    // (WM_ERASEBKGND with a DC paints the background there too).
     void PaintHandler(TMessage& Message);
     void PaintControls(HDC DC, TControl* First);
 

@@ -771,3 +771,26 @@ TEST_F(Stacking, UnhandledWheelGoesToTheParent) {
     wt::ProcessMessages();
     EXPECT_EQ(seen, (Strings{"control -120", "control 120", "form 120"}));
 }
+
+TEST_F(Painting, AControlPaintsIntoAGivenDC) {
+    // What lies under a transparent control is taken by letting its parent paint into an image.
+    TForm* form = MakeForm(100, 100, 200, 100);
+    auto* panel = new TInsetPanel(form);
+    panel->SetBounds(0, 0, 60, 40);
+    panel->SetColor(gfx::clLime);
+    panel->SetParent(form);
+    auto* g = new TFilledGraphic(form);
+    g->SetBounds(10, 10, 20, 20);
+    g->SetParent(panel);
+    form->Show();
+    wt::ProcessMessages();
+    gfx::TBitmap32 img(60, 40);
+    img.Clear(gfx::clBlack32);
+    win::HDC dc = win::CreateBitmapDC(&img);
+    panel->Perform(win::WM_ERASEBKGND, reinterpret_cast<win::WPARAM>(dc), 0);
+    panel->Perform(win::WM_PAINT, reinterpret_cast<win::WPARAM>(dc), 0);
+    win::DeleteDC(dc);
+    EXPECT_EQ(img.Pixel(2, 2), gfx::clLime32);
+    EXPECT_EQ(img.Pixel(15, 15), gfx::clRed32);
+    EXPECT_EQ(img.Pixel(35, 35), gfx::clLime32);
+}
