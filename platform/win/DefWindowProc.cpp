@@ -66,8 +66,7 @@ LRESULT DefaultHitTest(const TWindow& w, POINT pt) {
     return HTBORDER;
 }
 
-// A plain frame: border, caption bar and caption button glyphs. The caption text is not drawn
-// yet: it belongs after the caption fill below, once device contexts can draw text.
+// A plain frame: border, caption bar with the window text, and caption button glyphs.
 void PaintDefaultFrame(HWND hwnd, TWindow& w) {
     TFrameMetrics f = DefaultFrame(w.Style, w.ExStyle);
     if (f.Border == 0 && f.Caption == 0) return;
@@ -95,6 +94,16 @@ void PaintDefaultFrame(HWND hwnd, TWindow& w) {
         FillRect(dc, &r, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         COLORREF ink = GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT);
         TCaptionButtons b = CaptionButtons(w);
+        // The text runs from a small margin to the leftmost caption button, cut with an
+        // ellipsis when it does not fit.
+        int textRight = r.Right;
+        for (const RECT& btn : {b.Close, b.Max, b.Min})
+            if (!btn.IsEmpty()) textRight = std::min(textRight, btn.Left);
+        RECT text = gfx::Rect(r.Left + 6, r.Top, textRight - 4, r.Bottom);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ink);
+        DrawText(dc, w.Text, &text,
+                 gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_END_ELLIPSIS | gfx::DT_NOPREFIX);
         auto glyphBox = [](const RECT& btn) {
             int s = std::min(btn.Width(), btn.Height()) / 3;
             int cx = (btn.Left + btn.Right) / 2, cy = (btn.Top + btn.Bottom) / 2;

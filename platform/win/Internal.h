@@ -1,6 +1,7 @@
 // The window system's own state, shared by its source files only.
 #pragma once
 
+#include "platform/gfx/Font.h"
 #include "platform/win/Backend.h"
 #include "platform/win/Windows.h"
 
@@ -86,6 +87,11 @@ enum class TDCKind { Client, Window, Paint, Bitmap };
 struct TDCState {
     POINT Origin;
     std::optional<TRegion> AppClip; // DC coordinates
+    // Text state: the selected font (null: the system font), colours and background mode.
+    HFONT Font = nullptr;
+    COLORREF TextColor = gfx::clBlack;
+    COLORREF BkColor = gfx::clWhite;
+    int BkMode = OPAQUE;
 };
 
 struct TDC {
@@ -131,6 +137,7 @@ struct TSystem {
     std::unordered_map<uintptr_t, std::shared_ptr<TRegion>> Regions;
     std::unordered_map<uintptr_t, HWND> OwnedRegions; // region handle -> owning window
     std::unordered_map<uintptr_t, COLORREF> Brushes;
+    std::unordered_map<uintptr_t, gfx::TFontDesc> Fonts;
     std::unordered_map<uintptr_t, std::vector<WINDOWPOS>> Defers;
 
     std::vector<TTimer> Timers;
@@ -190,6 +197,8 @@ void SurfaceChanged(TWindow& w);
 TRegion VisibleRegion(TWindow& w, bool client, bool clipChildren);
 void ResizeSurface(TWindow& w);
 void ForgetDCsOf(HWND hwnd);
+// The text and drawing state of a live DC, or null.
+TDCState* DCStateOf(HDC dc);
 
 // Messages.
 LRESULT SendRaw(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

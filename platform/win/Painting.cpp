@@ -157,6 +157,11 @@ void InvalidateWindow(TWindow& w, const TRegion* clientRgn, UINT flags) {
     }
 }
 
+TDCState* DCStateOf(HDC dc) {
+    auto d = DCOf(dc);
+    return d ? &d->State : nullptr;
+}
+
 void ForgetDCsOf(HWND hwnd) {
     auto& m = Sys().DCs;
     for (auto it = m.begin(); it != m.end();)
@@ -438,6 +443,7 @@ bool DeleteObject(void* object) {
     TSystem& s = Sys();
     if (v >= 1 && v <= uintptr_t(gfx::COLOR_ENDCOLORS) + 1) return true; // system brushes stay
     if (s.Brushes.erase(v)) return true;
+    if (s.Fonts.erase(v)) return true;
     if (s.OwnedRegions.count(v)) return false; // a window's region belongs to the window
     return s.Regions.erase(v) > 0;
 }

@@ -7,10 +7,13 @@
 
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/Color32.h"
+#include "platform/gfx/Font.h"
+#include "platform/gfx/Text.h"
 #include "platform/win/Messages.h"
 #include "platform/win/Regions.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace win {
@@ -24,6 +27,7 @@ struct HHOOK__;
 struct HMONITOR__;
 struct HCURSOR__;
 struct HDWP__;
+struct HFONT__;
 using HDC = HDC__*;
 using HRGN = HRGN__*;
 using HBRUSH = HBRUSH__*;
@@ -31,6 +35,7 @@ using HHOOK = HHOOK__*;
 using HMONITOR = HMONITOR__*;
 using HCURSOR = HCURSOR__*;
 using HDWP = HDWP__*;
+using HFONT = HFONT__*;
 using HINSTANCE = void*;
 using ATOM = WORD;
 using COLORREF = gfx::TColor;
@@ -535,6 +540,31 @@ struct TDCTarget {
 bool GetDCTarget(HDC dc, TDCTarget* target);
 // Tells the window system that pixels were written through GetDCTarget.
 void DCChanged(HDC dc);
+
+// --- Text on device contexts ---
+// A DC draws text in its selected font (the system font until one is selected), its text
+// colour, and over its background colour when the background mode is OPAQUE. Fonts, colours
+// and mode are saved and restored with SaveDC/RestoreDC. Text is UTF-8.
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+// The font the system draws captions and DCs' text with until another is selected.
+gfx::TFontDesc SystemFontDesc();
+HFONT CreateFontIndirect(const gfx::TFontDesc& desc); // freed with DeleteObject
+// Selects a font into the DC and returns the one it had (null for the system font); a null
+// or deleted font selects the system font.
+HFONT SelectObject(HDC dc, HFONT font);
+COLORREF SetTextColor(HDC dc, COLORREF color); // returns the previous colour
+COLORREF GetTextColor(HDC dc);
+COLORREF SetBkColor(HDC dc, COLORREF color);
+COLORREF GetBkColor(HDC dc);
+int SetBkMode(HDC dc, int mode); // TRANSPARENT or OPAQUE; returns the previous mode, 0 on error
+int GetBkMode(HDC dc);
+// The platform's DrawText (see gfx::DrawText for the flags); returns the text height, 0 on
+// error. With DT_CALCRECT only measures into rect.
+int DrawText(HDC dc, std::string_view text, RECT* rect, UINT format);
+bool TextOut(HDC dc, int x, int y, std::string_view text);
+bool GetTextExtentPoint32(HDC dc, std::string_view text, gfx::TSize* size);
+bool GetTextMetrics(HDC dc, gfx::TTextMetric* metric);
 
 // --- Regions ---
 HRGN CreateRectRgn(int x1, int y1, int x2, int y2);
