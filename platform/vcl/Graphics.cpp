@@ -355,11 +355,29 @@ TCanvas::TCanvas(win::HDC DC) : TCanvas() {
     FHandle = DC;
 }
 
-TCanvas::~TCanvas() = default;
+TCanvas::~TCanvas() {
+    if (FHandle && FSelectedFont) win::SelectObject(FHandle, nullptr);
+    if (FSelectedFont) win::DeleteObject(FSelectedFont);
+}
 
 win::HDC TCanvas::Handle() {
     if (!FHandle) CreateHandle();
+    if (FHandle) SelectTextState();
     return FHandle;
+}
+
+void TCanvas::SelectTextState() {
+    // The DC draws and measures text as the canvas does, for code that works on the handle.
+    if (!FSelectedFont || !(FSelectedDesc == FFont->Desc())) {
+        if (FSelectedFont) win::DeleteObject(FSelectedFont);
+        FSelectedDesc = FFont->Desc();
+        FSelectedFont = win::CreateFontIndirect(FSelectedDesc);
+    }
+    win::SelectObject(FHandle, FSelectedFont);
+    win::SetTextColor(FHandle, FFont->Color());
+    win::SetBkColor(FHandle, FBrush->Color());
+    win::SetBkMode(FHandle,
+                   FBrush->Style() == TBrushStyle::bsClear ? win::TRANSPARENT : win::OPAQUE);
 }
 
 void TCanvas::SetHandle(win::HDC Value) {

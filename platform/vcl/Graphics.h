@@ -201,7 +201,9 @@ public:
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
 
-    // The DC, made by CreateHandle when there is none.
+    // The DC, made by CreateHandle when there is none, with the canvas's font, text colour and
+    // background (from the brush) selected into it, so that the DC's own text functions draw
+    // as the canvas does.
     win::HDC Handle();
     void SetHandle(win::HDC Value);
     bool HandleAllocated() const { return FHandle != nullptr; }
@@ -292,7 +294,12 @@ private:
     void FillTarget(win::TDCTarget& T, const TRect& Rect, gfx::TColor32 Color);
     void Line(win::TDCTarget& T, TPoint From, TPoint To, int& Phase);
 
+    // Puts the font, the text colour and the brush's background into the DC.
+    void SelectTextState();
+
     win::HDC FHandle = nullptr;
+    win::HFONT FSelectedFont = nullptr; // made from FSelectedDesc, owned
+    gfx::TFontDesc FSelectedDesc;
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TPen> FPen;
     std::unique_ptr<TBrush> FBrush;

@@ -727,3 +727,24 @@ TEST(Bitmap, CopyRectAndImagesDrawByTheirOwnDrawMode) {
     EXPECT_EQ(InkBounds(g.Image, kBack), gfx::Rect(2, 1, 4, 3));
     EXPECT_EQ(g.Image.Pixel(3, 2), 0xFF0000FFu);
 }
+
+TEST(CanvasHandle, CarriesTheCanvasFontAndTextColoursIntoTheDC) {
+    gfx::TBitmap32 image(60, 30);
+    TBitmap32Canvas canvas(image);
+    canvas.Font()->SetHeight(-28);
+    canvas.Font()->SetColor(gfx::clRed);
+    win::HDC dc = canvas.Handle();
+    gfx::TSize viaDC{};
+    ASSERT_TRUE(win::GetTextExtentPoint32(dc, "Wg", &viaDC));
+    EXPECT_EQ(viaDC.cx, canvas.TextWidth("Wg"));
+    EXPECT_EQ(viaDC.cy, canvas.TextHeight("Wg"));
+    EXPECT_EQ(win::GetTextColor(dc), gfx::clRed);
+    EXPECT_EQ(win::GetBkMode(dc), win::TRANSPARENT) << "the image canvas starts with a clear brush";
+    canvas.Brush()->SetColor(gfx::clYellow);
+    canvas.Font()->SetHeight(-12);
+    dc = canvas.Handle();
+    EXPECT_EQ(win::GetBkMode(dc), win::OPAQUE);
+    EXPECT_EQ(win::GetBkColor(dc), gfx::clYellow);
+    ASSERT_TRUE(win::GetTextExtentPoint32(dc, "Wg", &viaDC));
+    EXPECT_EQ(viaDC.cx, canvas.TextWidth("Wg")) << "a changed font is selected anew";
+}
