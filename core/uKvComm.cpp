@@ -117,6 +117,86 @@ void DrawEffectText(vcl::TCanvas& Canvas, const gfx::TRect& ARect, std::string_v
     Canvas.Draw(ARect.Left, ARect.Top, &background);
 }
 
+int KvDrawSkinText(win::HDC DC, std::string_view AText, gfx::TRect& Bounds, unsigned Flag) {
+    return win::DrawText(DC, AText, &Bounds, Flag);
+}
+
+int CalcTextWidthW(win::HDC DC, std::string_view Str) {
+    gfx::TRect r{0, 0, 0, 0};
+    KvDrawSkinText(DC, Str, r, gfx::DT_CALCRECT);
+    return r.Width();
+}
+
+int CalcTextHeightW(win::HDC DC, std::string_view Str) {
+    gfx::TRect r{0, 0, 0, 0};
+    KvDrawSkinText(DC, Str, r, gfx::DT_CALCRECT);
+    return r.Height();
+}
+
+namespace {
+
+// Adds to `path` the quarter of the ellipse inscribed in `box` that starts at angle `from`
+// (degrees, 0 at the right, 90 at the bottom on screen) and sweeps 90 degrees clockwise on
+// screen, as one Bezier curve.
+void QuarterArc(gfx::TVectorPath& path, const gfx::TFloatRect& box, int from) {
+    const double k = 0.5522847498; // control distance of a quarter circle of radius 1
+    const double cx = (box.Left + box.Right) / 2, cy = (box.Top + box.Bottom) / 2;
+    const double rx = box.Width() / 2, ry = box.Height() / 2;
+    auto at = [&](int deg) {
+        const int q = ((deg % 360) + 360) % 360 / 90;
+        static constexpr double cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        return gfx::TFloatPoint{cx + rx * cs[q][0], cy + ry * cs[q][1]};
+    };
+    const gfx::TFloatPoint p0 = at(from), p1 = at(from + 90);
+    // Tangents: along the direction of travel at each end.
+    const gfx::TFloatPoint t0{(p1.X - cx) * k, (p1.Y - cy) * k};
+    const gfx::TFloatPoint t1{(p0.X - cx) * k, (p0.Y - cy) * k};
+    if (path.Empty())
+        path.MoveTo(p0);
+    else
+        path.LineTo(p0);
+    path.CurveTo({p0.X + t0.X, p0.Y + t0.Y}, {p1.X + t1.X, p1.Y + t1.Y}, p1);
+}
+
+// A rounded rectangle whose corners are quarter ellipses of radius `corner`.
+gfx::TVectorPath RoundRectPath(const gfx::TFloatRect& r, double corner) {
+    const double d = 2 * corner;
+    gfx::TVectorPath path;
+    QuarterArc(path, {r.Left, r.Top, r.Left + d, r.Top + d}, 180);
+    QuarterArc(path, {r.Right - d, r.Top, r.Right, r.Top + d}, 270);
+    QuarterArc(path, {r.Right - d, r.Bottom - d, r.Right, r.Bottom}, 0);
+    QuarterArc(path, {r.Left, r.Bottom - d, r.Left + d, r.Bottom}, 90);
+    path.ClosePath();
+    return path;
+}
+
+} // namespace
+
+gfx::TVectorPath CreateRoundRectangle(const gfx::TFloatRect& Rectangle, int radius) {
+    return RoundRectPath(Rectangle, (radius / 2) / 2.0);
+}
+
+void DrawRoundRectangle(vcl::TCanvas& ACanvas, const gfx::TRect& R, gfx::TColor AColor,
+                        int Radius) {
+    const int w = R.Width(), h = R.Height();
+    if (w <= 0 || h <= 0) return;
+    // What lies under R, the shape drawn over it, and back.
+    gfx::TBitmap32 image(w, h);
+    vcl::TBitmap32Canvas imageCanvas(image);
+    imageCanvas.CopyRect({0, 0, w, h}, ACanvas, R);
+    const double r = std::clamp(double(Radius), 0.0, std::min(w, h) / 2.0);
+    gfx::FillPath(image, RoundRectPath({0, 0, double(w), double(h)}, r), gfx::Color32(AColor));
+    ACanvas.CopyRect(R, imageCanvas, {0, 0, w, h});
+}
+
+void SetBitmapAlpha(vcl::TBitmap& Bmp, uint8_t Alpha) {
+    Bmp.SetPixelFormat(vcl::TPixelFormat::pf32bit);
+    for (int y = 0; y < Bmp.Height(); ++y) {
+        gfx::TColor32* p = Bmp.ScanLine(y);
+        std::fill(p, p + Bmp.Width(), gfx::TColor32(Alpha) << 24);
+    }
+}
+
 bool IsNullRect(const gfx::TRect& R) {
     return R.Right - R.Left < 1 || R.Bottom - R.Top < 1;
 }

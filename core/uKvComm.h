@@ -3,7 +3,9 @@
 
 #include "platform/gfx/Color32.h"
 #include "platform/gfx/Types.h"
+#include "platform/gfx/VectorPath.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Windows.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +35,26 @@ void KvBoxBlur(vcl::TBitmap& Bitmap, int radius, int rep);
 void DrawEffectText(vcl::TCanvas& Canvas, const gfx::TRect& ARect, std::string_view Text,
                     unsigned Flags, int ShadowDistance, gfx::TColor ShadowColor, int BlurRadius,
                     bool TextVisible);
+
+// The platform's text drawing of AText in Bounds with Flag on the DC, in its selected font;
+// returns the text height (with DT_CALCRECT Bounds is measured instead).
+int KvDrawSkinText(win::HDC DC, std::string_view AText, gfx::TRect& Bounds, unsigned Flag);
+// Width and height of Str in the DC's font (0 for an empty string).
+int CalcTextWidthW(win::HDC DC, std::string_view Str);
+int CalcTextHeightW(win::HDC DC, std::string_view Str);
+
+// --- Rounded shapes ---
+
+// Fills R of the canvas with a rounded rectangle of corner radius Radius in AColor, opaque and
+// antialiased against what the canvas holds.
+void DrawRoundRectangle(vcl::TCanvas& ACanvas, const gfx::TRect& R, gfx::TColor AColor, int Radius);
+// A closed rounded-rectangle path in (X, Y, Width, Height): its corners are quarter arcs of the
+// ellipse inscribed in a D x D square, D = radius div 2 (so the corner radius is D / 2; a radius
+// below 2 gives square corners).
+gfx::TVectorPath CreateRoundRectangle(const gfx::TFloatRect& Rectangle, int radius);
+
+// Makes Bmp a 32-bit bitmap whose every pixel is black with alpha Alpha.
+void SetBitmapAlpha(vcl::TBitmap& Bmp, uint8_t Alpha);
 
 // --- Rectangles ---
 

@@ -1,7 +1,9 @@
 #include "core/uKvComm.h"
+#include "platform/win/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using namespace vadiro;
@@ -100,4 +102,53 @@ TEST_F(GlowFixture, GlowGathersAroundTheTextOnly) {
     EXPECT_GT(deep, 10) << "pixels on and near the glyphs take the glow colour";
     // Far from the glyphs (the mask is 255) a pass moves a channel by one step at most.
     EXPECT_GE(gfx::RedComponent(target.ScanLine(3)[68]), 255 - 4);
+}
+
+TEST(TextMeasuring, OnADeviceContextInItsFont) {
+    win::testing::ResetDesktop();
+    gfx::TBitmap32 image(100, 40);
+    win::HDC dc = win::CreateBitmapDC(&image);
+    EXPECT_EQ(CalcTextWidthW(dc, ""), 0);
+    gfx::TSize extent{};
+    ASSERT_TRUE(win::GetTextExtentPoint32(dc, "Wg", &extent));
+    EXPECT_EQ(CalcTextWidthW(dc, "Wg"), extent.cx);
+    EXPECT_EQ(CalcTextHeightW(dc, "Wg"), extent.cy);
+    gfx::TRect bounds{0, 0, 100, 40};
+    EXPECT_EQ(KvDrawSkinText(dc, "Wg", bounds, gfx::DT_SINGLELINE), extent.cy);
+    win::DeleteDC(dc);
+}
+
+TEST(RoundShapes, PathCornersFollowHalfTheRadiusGiven) {
+    // Radius 1 gives square corners; radius 20 arcs in 10 x 10 squares (corner radius 5).
+    auto path = CreateRoundRectangle({10, 20, 110, 70}, 1);
+    EXPECT_EQ(path.Bounds(), (gfx::TFloatRect{10, 20, 110, 70}));
+    EXPECT_EQ(path.Figures().front().Points.front(), (gfx::TFloatPoint{10, 20}));
+    path = CreateRoundRectangle({10, 20, 110, 70}, 20);
+    EXPECT_EQ(path.Bounds(), (gfx::TFloatRect{10, 20, 110, 70}));
+    const auto& pts = path.Figures().front().Points;
+    EXPECT_EQ(pts.front(), (gfx::TFloatPoint{10, 25})) << "the top-left arc starts 5 below";
+    EXPECT_NE(std::find(pts.begin(), pts.end(), gfx::TFloatPoint{15, 20}), pts.end());
+    EXPECT_TRUE(path.Figures().front().Closed);
+}
+
+TEST(RoundShapes, RoundRectangleCoversItsAreaButTheCorners) {
+    vcl::TBitmap bmp(20, 20);
+    DrawRoundRectangle(*bmp.Canvas(), {2, 2, 18, 18}, gfx::clRed, 5);
+    auto at = [&](int x, int y) { return bmp.ScanLine(y)[x] | 0xFF000000u; };
+    EXPECT_EQ(at(10, 10), 0xFFFF0000u);
+    EXPECT_EQ(at(2, 10), 0xFFFF0000u) << "edges are filled";
+    EXPECT_EQ(at(2, 2), 0xFFFFFFFFu) << "the corner pixel lies outside the arc";
+    EXPECT_EQ(at(1, 10), 0xFFFFFFFFu) << "nothing outside R";
+    const TColor32 edge = at(3, 3);
+    EXPECT_NE(edge, 0xFFFFFFFFu);
+    EXPECT_NE(edge, 0xFFFF0000u) << "the arc is antialiased";
+}
+
+TEST(SetBitmapAlpha, MakesEveryPixelBlackWithTheAlpha) {
+    vcl::TBitmap bmp(3, 2);
+    SetBitmapAlpha(bmp, 0xAA);
+    EXPECT_EQ(bmp.PixelFormat(), vcl::TPixelFormat::pf32bit);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(bmp.ScanLine(y)[x], 0xAA000000u);
 }
