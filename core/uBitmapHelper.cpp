@@ -1,6 +1,8 @@
 #include "core/uBitmapHelper.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace vadiro {
@@ -125,6 +127,97 @@ void GdipHSBAdjustment(TBitmap32& Bmp, int hValue, int sValue, int bValue) {
         p[i] = Color32(uint8_t(R), uint8_t(G), uint8_t(B), AlphaComponent(p[i]));
     }
     Bmp.Changed();
+}
+
+namespace {
+
+// Blends the w x h block at (sx, sy) of `src` over (dx, dy) of `dst` at a constant opacity.
+void BlendBlock(win::HDC dst, int dx, int dy, win::HDC src, int sx, int sy, int w, int h,
+                int opacity) {
+    win::BLENDFUNCTION bf;
+    bf.SourceConstantAlpha = uint8_t(std::clamp(opacity, 0, 255));
+    win::AlphaBlend(dst, dx, dy, w, h, src, sx, sy, w, h, bf);
+}
+
+// Rounds to nearest, halves to even.
+int RoundEven(double v) {
+    return int(std::nearbyint(v));
+}
+
+} // namespace
+
+void FillSolidRect(win::HDC DC, int x, int y, int cx, int cy, TColor clr) {
+    const gfx::TRect r = gfx::Bounds(x, y, cx, cy);
+    win::HBRUSH brush = win::CreateSolidBrush(ColorToRGB(clr));
+    win::FillRect(DC, &r, brush);
+    win::DeleteObject(brush);
+}
+
+void DrawBKImageCross(win::HDC dc, win::HDC dcTemp, int nWidth, int nHeight, TColor clrCustomBK) {
+    const int E = m_nOverRegio, x0 = nWidth - E, y0 = nHeight - E;
+    FillSolidRect(dc, x0, y0, E, E, clrCustomBK);
+    for (int j = 0; j < E; ++j)
+        for (int i = 0; i < E; ++i) {
+            const double d = std::min(std::sqrt(double(i * i + j * j)), 99.0);
+            BlendBlock(dc, x0 + i, y0 + j, dcTemp, x0 + i, y0 + j, 1, 1,
+                       255 - RoundEven(d / 100 * 100 * 2.55));
+        }
+}
+
+void DrawVerticalTransition(win::HDC dcDes, win::HDC dcSrc, const gfx::TRect& rc,
+                            int nBeginTransparent, int nEndTransparent) {
+    const int h = rc.Height();
+    if (h <= 0 || rc.Width() <= 0) return;
+    const int a = (100 - std::max(nBeginTransparent, nEndTransparent)) * 255 / 100;
+    const int b = 255 - std::min(nBeginTransparent, nEndTransparent) * 255 / 100;
+    const double step = double(b - a) / h;
+    for (int c = 0; c < h; ++c) {
+        const int opacity =
+            nEndTransparent > nBeginTransparent ? b - RoundEven(c * step) : a + RoundEven(c * step);
+        BlendBlock(dcDes, rc.Left, rc.Top + c, dcSrc, rc.Left, rc.Top + c, rc.Width(), 1, opacity);
+    }
+}
+
+void MakeBmp(vcl::TBitmap& Bmp, TColor& AverageColor, TSmoothSides /*Sides*/) {
+    Bmp.SetPixelFormat(vcl::TPixelFormat::pf24bit);
+    const int W = Bmp.Width(), H = Bmp.Height(), E = m_nOverRegio;
+    // 64-bit sums: 32 bits overflow from about 16 million white pixels on.
+    uint64_t r = 0, g = 0, b = 0;
+    for (int y = 0; y < H; ++y) {
+        const TColor32* p = Bmp.ScanLine(y);
+        for (int x = 0; x < W; ++x) {
+            r += RedComponent(p[x]);
+            g += GreenComponent(p[x]);
+            b += BlueComponent(p[x]);
+        }
+    }
+    const uint64_t n = std::max<uint64_t>(uint64_t(W) * uint64_t(H), 1);
+    AverageColor = TColor(r / n) | TColor((g / n) << 8) | TColor((b / n) << 16);
+    if (W <= 0 || H <= 0) return;
+
+    vcl::TBitmap out(W, H);
+    win::HDC src = Bmp.Canvas()->Handle();
+    win::HDC dst = out.Canvas()->Handle();
+    if (W > E && H > E) win::BitBlt(dst, 0, 0, W - E, H - E, src, 0, 0, win::SRCCOPY);
+    FillSolidRect(dst, W - E, 0, E, H - E, AverageColor);
+    FillSolidRect(dst, 0, H - E, W - E, E, AverageColor);
+    // The right band, column by column.
+    for (int i = 0; i < E; ++i)
+        if (H - E > 0)
+            BlendBlock(dst, W - E + i, 0, src, W - E + i, 0, 1, H - E, 255 - RoundEven(i * 2.55));
+    DrawBKImageCross(dst, src, W, H, AverageColor);
+    DrawVerticalTransition(dst, src, gfx::Rect(0, H - E, W - E, H), 0, 100);
+    Bmp.Assign(&out);
+}
+
+void ColorBlend(win::HDC ACanvas, const gfx::TRect& ARect, TColor ABlendColor, int ABlendValue) {
+    const int w = ARect.Width(), h = ARect.Height();
+    if (w <= 0 || h <= 0) return;
+    gfx::TBitmap32 surface(w, h);
+    surface.Clear(Color32(ColorToRGB(ABlendColor)));
+    win::HDC memory = win::CreateBitmapDC(&surface);
+    BlendBlock(ACanvas, ARect.Left, ARect.Top, memory, 0, 0, w, h, ABlendValue);
+    win::DeleteDC(memory);
 }
 
 } // namespace vadiro

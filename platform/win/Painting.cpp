@@ -494,6 +494,44 @@ bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWOR
     return true;
 }
 
+bool AlphaBlend(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, int cx1, int cy1,
+                BLENDFUNCTION blend) {
+    auto d = DCOf(dst);
+    auto s = DCOf(src);
+    if (!d || !s || !d->Target || !s->Target || cx <= 0 || cy <= 0 || cx1 <= 0 || cy1 <= 0 ||
+        blend.BlendOp != AC_SRC_OVER)
+        return false;
+    cx = std::min(cx, kMaxCoord);
+    cy = std::min(cy, kMaxCoord);
+    cx1 = std::min(cx1, kMaxCoord);
+    cy1 = std::min(cy1, kMaxCoord);
+    POINT dt = ToTarget(*d, {ClampCoord(x), ClampCoord(y)});
+    POINT st = ToTarget(*s, {ClampCoord(x1), ClampCoord(y1)});
+    TRegion area = EffectiveClip(*d);
+    area.Intersect(TRegion(gfx::Bounds(dt.X, dt.Y, cx, cy)));
+    if (area.IsEmpty()) return true;
+    // The source, stretched to the destination's size, for the covered area only (a buffer
+    // also keeps a blend of an image onto itself from reading what it wrote).
+    RECT b = area.Bounds();
+    gfx::TBitmap32 buf(b.Width(), b.Height());
+    gfx::StretchCopy(buf, gfx::Bounds(dt.X - b.Left, dt.Y - b.Top, cx, cy), *s->Target,
+                     gfx::Bounds(st.X, st.Y, cx1, cy1));
+    const unsigned constant = blend.SourceConstantAlpha;
+    const bool perPixel = blend.AlphaFormat & AC_SRC_ALPHA;
+    for (const RECT& part : area.Rects())
+        for (int py = part.Top; py < part.Bottom; ++py) {
+            gfx::TColor32* out = d->Target->ScanLine(py);
+            const gfx::TColor32* in = buf.ScanLine(py - b.Top) - b.Left;
+            for (int px = part.Left; px < part.Right; ++px)
+                // Constant opacity moves every channel, alpha included, toward the source;
+                // with per-pixel alpha the source (straight alpha) goes over the destination.
+                out[px] = perPixel ? gfx::MergeColor32(in[px], out[px], constant)
+                                   : gfx::LerpColor32(in[px], out[px], constant);
+        }
+    DCChanged(dst);
+    return true;
+}
+
 COLORREF GetPixel(HDC dc, int x, int y) {
     auto d = DCOf(dc);
     if (!d || !d->Target) return gfx::clNone;

@@ -527,6 +527,12 @@ HBRUSH GetSysColorBrush(int index);
 bool DeleteObject(void* object); // a brush or a region
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 bool BitBlt(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, DWORD rop);
+// Blends the source rectangle (stretched, nearest pixel, when the sizes differ) over the
+// destination: at constant opacity SourceConstantAlpha every channel, alpha included, moves
+// toward the source's; with AC_SRC_ALPHA the source's own straight alpha, scaled by the
+// constant, composites it over what is there.
+bool AlphaBlend(HDC dst, int x, int y, int cx, int cy, HDC src, int x1, int y1, int cx1, int cy1,
+                BLENDFUNCTION blend);
 COLORREF GetPixel(HDC dc, int x, int y);
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 
