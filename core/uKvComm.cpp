@@ -1,5 +1,8 @@
 #include "core/uKvComm.h"
 
+#include "platform/gfx/Coverage.h"
+#include "platform/gfx/Transform.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <vector>
@@ -187,6 +190,77 @@ void DrawRoundRectangle(vcl::TCanvas& ACanvas, const gfx::TRect& R, gfx::TColor 
     const double r = std::clamp(double(Radius), 0.0, std::min(w, h) / 2.0);
     gfx::FillPath(image, RoundRectPath({0, 0, double(w), double(h)}, r), gfx::Color32(AColor));
     ACanvas.CopyRect(R, imageCanvas, {0, 0, w, h});
+}
+
+namespace {
+
+// Where a picture of iw x ih goes in a W x H circle rectangle.
+gfx::TFloatRect CirclePictureRect(double W, double H, double iw, double ih) {
+    auto fitWidth = [&] { // width W, height in proportion, at the bottom
+        const double h = ih - ih * std::abs(iw - W) / iw;
+        return gfx::TFloatRect{0, H - h, W, H};
+    };
+    auto fitHeight = [&] { // height H, width in proportion, centred across
+        const double w = iw - iw * std::abs(ih - H) / ih;
+        return gfx::TFloatRect{(W - w) / 2, 0, (W + w) / 2, H};
+    };
+    if (iw <= W && ih <= H) {
+        const double x = std::abs(W - iw) / 2;
+        return {x, H - ih, x + iw, H};
+    }
+    if (iw >= W && ih <= H) return fitWidth();
+    if (iw <= W && ih >= H) return fitHeight();
+    if (iw < W || ih < H) return {0, 0, W, H};
+    return iw < ih ? fitHeight() : fitWidth();
+}
+
+} // namespace
+
+void DrawImageInCircle(win::HDC DC, const gfx::TRect& ACircleRect, const gfx::TBitmap32* AGPImage,
+                       gfx::TColor BgColor) {
+    const int W = ACircleRect.Width(), H = ACircleRect.Height();
+    if (!DC || W <= 0 || H <= 0) return;
+    // A: what lies under the circle.
+    gfx::TBitmap32 under(W, H);
+    win::HDC underDC = win::CreateBitmapDC(&under);
+    win::BitBlt(underDC, 0, 0, W, H, DC, ACircleRect.Left, ACircleRect.Top, win::SRCCOPY);
+    // B: the background colour with the picture over it, smoothly scaled.
+    gfx::TBitmap32 face(W, H);
+    face.Clear(gfx::Color32(BgColor));
+    if (AGPImage && !AGPImage->Empty()) {
+        gfx::TBitmap32 picture;
+        picture.Assign(*AGPImage);
+        picture.SetResampler(
+            std::make_unique<gfx::TLinearResampler>(gfx::TPixelAccessMode::pamTransparentEdge));
+        picture.SetDrawMode(gfx::TDrawMode::dmBlend);
+        picture.SetCombineMode(gfx::TCombineMode::cmMerge);
+        const gfx::TFloatRect to = CirclePictureRect(W, H, AGPImage->Width(), AGPImage->Height());
+        gfx::TAffineTransformation t;
+        t.SrcRect = picture.BoundsRect();
+        t.Scale(to.Width() / picture.Width(), to.Height() / picture.Height());
+        t.Translate(to.Left, to.Top);
+        gfx::Transform(face, picture, t);
+    }
+    // The ellipse inscribed in (0, 0, W - 1, H - 1), filled with B over A.
+    gfx::TBitmap32 mask(W, H);
+    gfx::TVectorPath ellipse;
+    const gfx::TFloatRect box{0, 0, double(W - 1), double(H - 1)};
+    for (int from : {180, 270, 0, 90})
+        QuarterArc(ellipse, box, from);
+    ellipse.ClosePath();
+    gfx::FillPath(mask, ellipse, gfx::clWhite32);
+    for (int y = 0; y < H; ++y) {
+        gfx::TColor32* out = under.ScanLine(y);
+        const gfx::TColor32* in = face.ScanLine(y);
+        const gfx::TColor32* m = mask.ScanLine(y);
+        for (int x = 0; x < W; ++x)
+            if (const unsigned cover = gfx::AlphaComponent(m[x]))
+                out[x] =
+                    gfx::MergeCoverage(in[x], cover * gfx::AlphaComponent(in[x]) / 255, out[x]);
+    }
+    win::BitBlt(DC, ACircleRect.Left, ACircleRect.Top, W, H, underDC, 0, 0, win::SRCCOPY);
+    win::DeleteDC(underDC);
+    win::DCChanged(DC);
 }
 
 void SetBitmapAlpha(vcl::TBitmap& Bmp, uint8_t Alpha) {

@@ -53,6 +53,13 @@ void DrawRoundRectangle(vcl::TCanvas& ACanvas, const gfx::TRect& R, gfx::TColor 
 // below 2 gives square corners).
 gfx::TVectorPath CreateRoundRectangle(const gfx::TFloatRect& Rectangle, int radius);
 
+// A circular picture: on what lies under ACircleRect of the DC, the ellipse inscribed in it is
+// filled, antialiased, with BgColor and AGPImage drawn over it: at its own size when it fits
+// (centred across, at the bottom), else scaled down in proportion to fit the width (at the
+// bottom) or the height (centred across). Nothing without a DC; no picture leaves BgColor.
+void DrawImageInCircle(win::HDC DC, const gfx::TRect& ACircleRect, const gfx::TBitmap32* AGPImage,
+                       gfx::TColor BgColor);
+
 // Makes Bmp a 32-bit bitmap whose every pixel is black with alpha Alpha.
 void SetBitmapAlpha(vcl::TBitmap& Bmp, uint8_t Alpha);
 

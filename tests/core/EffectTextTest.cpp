@@ -152,3 +152,25 @@ TEST(SetBitmapAlpha, MakesEveryPixelBlackWithTheAlpha) {
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(bmp.ScanLine(y)[x], 0xAA000000u);
 }
+
+TEST(DrawImageInCircle, FitsAWidePictureToTheWidthAtTheBottom) {
+    win::testing::ResetDesktop();
+    gfx::TBitmap32 target(60, 60);
+    target.Clear(gfx::clWhite32);
+    win::HDC dc = win::CreateBitmapDC(&target);
+    gfx::TBitmap32 picture(200, 100);
+    picture.Clear(gfx::clRed32);
+    // A 200 x 100 picture in a 50 x 50 circle at (5, 5): 50 wide, 25 high, rows 30..55.
+    DrawImageInCircle(dc, {5, 5, 55, 55}, &picture, gfx::clBlue);
+    EXPECT_EQ(target.Pixel(30, 45), gfx::clRed32) << "the picture, near the bottom";
+    EXPECT_EQ(target.Pixel(30, 20), gfx::clBlue32) << "the background colour above it";
+    EXPECT_EQ(target.Pixel(6, 6), gfx::clWhite32) << "outside the ellipse";
+    EXPECT_EQ(target.Pixel(2, 30), gfx::clWhite32) << "outside the rectangle";
+    const TColor32 rim = target.Pixel(5, 30);
+    EXPECT_NE(rim, gfx::clWhite32);
+    EXPECT_NE(rim, gfx::clBlue32) << "the ellipse's edge is antialiased";
+    DrawImageInCircle(nullptr, {5, 5, 55, 55}, &picture, gfx::clBlue); // no DC: nothing
+    DrawImageInCircle(dc, {5, 5, 55, 55}, nullptr, gfx::clLime);
+    EXPECT_EQ(target.Pixel(30, 45), gfx::clLime32) << "no picture: the background colour";
+    win::DeleteDC(dc);
+}
