@@ -17,6 +17,7 @@ install_packages() {
     local list missing=()
     list=$(grep -vE '^\s*(#|$)' setup/debian-packages.txt)
     if [ "${1:-}" = fuzz ]; then list="$list clang libclang-rt-14-dev"; fi
+    if [ "${1:-}" = bench ]; then list="$list $(grep -vE '^\s*(#|$)' setup/debian-packages-bench.txt)"; fi
     for p in $list; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
             missing+=("$p")
@@ -55,7 +56,7 @@ test)
     ctest --test-dir build/test --output-on-failure -j "$JOBS"
     ;;
 bench)
-    install_packages
+    install_packages bench
     configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
     shift
     for b in build/release/bench/bench_*; do
