@@ -174,3 +174,28 @@ TEST(DrawImageInCircle, FitsAWidePictureToTheWidthAtTheBottom) {
     EXPECT_EQ(target.Pixel(30, 45), gfx::clLime32) << "no picture: the background colour";
     win::DeleteDC(dc);
 }
+
+TEST(DrawImageInCircle, PlacesEachShapeOfPicture) {
+    win::testing::ResetDesktop();
+    struct Case {
+        const char* what;
+        int iw, ih;
+        gfx::TPoint inside, beside; // a pixel of the picture, and one of the background
+    } cases[] = {
+        {"small: own size, centred across, at the bottom", 20, 10, {25, 45}, {12, 40}},
+        {"tall, fits the height: centred across", 20, 100, {25, 25}, {15, 25}},
+        {"wide, fits the width: at the bottom", 100, 20, {25, 45}, {25, 30}},
+        {"larger both ways and taller: fits the height", 60, 200, {25, 25}, {12, 25}},
+    };
+    for (const auto& c : cases) {
+        gfx::TBitmap32 target(50, 50);
+        target.Clear(gfx::clWhite32);
+        win::HDC dc = win::CreateBitmapDC(&target);
+        gfx::TBitmap32 picture(c.iw, c.ih);
+        picture.Clear(gfx::clRed32);
+        DrawImageInCircle(dc, {0, 0, 50, 50}, &picture, gfx::clBlue);
+        EXPECT_EQ(target.Pixel(c.inside.X, c.inside.Y), gfx::clRed32) << c.what;
+        EXPECT_EQ(target.Pixel(c.beside.X, c.beside.Y), gfx::clBlue32) << c.what;
+        win::DeleteDC(dc);
+    }
+}
