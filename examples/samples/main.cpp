@@ -42,7 +42,8 @@ void MakeButtonStrip(TBitmap32& strip) {
 void Checkerboard(TBitmap32& bmp, int w, int h) {
     bmp.SetSize(w, h);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bmp.SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 0xFFFFFFFF : 0xFFD8D8D8);
+        for (int x = 0; x < w; ++x)
+            bmp.SetPixel(x, y, ((x / 8 + y / 8) % 2) ? 0xFFFFFFFF : 0xFFD8D8D8);
 }
 
 bool Save(const TBitmap32& bmp, const std::filesystem::path& path) {

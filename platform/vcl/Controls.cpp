@@ -1597,42 +1597,32 @@ void TWinControl::DefaultHandler(TMessage& Message) {
         CallWindowProc(FDefWndProc, FHandle, Message.Msg, Message.WParam, Message.LParam);
 }
 
-bool TWinControl::DoKeyDown(TMessage& Message) {
+bool TWinControl::DoKey(TMessage& Message, void (TWinControl::*Handler)(WORD&, TShiftState)) {
     TWMKey k{Message};
     TShiftState shift = KeyDataToShiftState(Message.LParam);
     TComponentRef<TWinControl> alive(this);
+    // A form with KeyPreview sees the key first and may take it (set it to 0).
     TCustomForm* form = GetParentForm(this);
     if (form && form != this && form->KeyPreview()) {
         WORD key = k.CharCode();
-        static_cast<TWinControl*>(form)->KeyDown(key, shift);
+        (static_cast<TWinControl*>(form)->*Handler)(key, shift);
         if (!alive) return true;
         k.SetCharCode(key);
         if (key == 0) return true;
     }
     WORD key = k.CharCode();
-    KeyDown(key, shift);
+    (this->*Handler)(key, shift);
     if (!alive) return true;
     k.SetCharCode(key);
     return key == 0;
 }
 
+bool TWinControl::DoKeyDown(TMessage& Message) {
+    return DoKey(Message, &TWinControl::KeyDown);
+}
+
 bool TWinControl::DoKeyUp(TMessage& Message) {
-    TWMKey k{Message};
-    TShiftState shift = KeyDataToShiftState(Message.LParam);
-    TComponentRef<TWinControl> alive(this);
-    TCustomForm* form = GetParentForm(this);
-    if (form && form != this && form->KeyPreview()) {
-        WORD key = k.CharCode();
-        static_cast<TWinControl*>(form)->KeyUp(key, shift);
-        if (!alive) return true;
-        k.SetCharCode(key);
-        if (key == 0) return true;
-    }
-    WORD key = k.CharCode();
-    KeyUp(key, shift);
-    if (!alive) return true;
-    k.SetCharCode(key);
-    return key == 0;
+    return DoKey(Message, &TWinControl::KeyUp);
 }
 
 bool TWinControl::DoKeyPress(TMessage& Message) {

@@ -535,6 +535,9 @@ protected:
     virtual void KeyDown(WORD& Key, TShiftState Shift);
     virtual void KeyUp(WORD& Key, TShiftState Shift);
     virtual void KeyPress(char32_t& Key);
+    // Runs a key-down or key-up handler, the form's first when it previews keys; true when the
+    // key was taken (or the control destroyed).
+    bool DoKey(TMessage& Message, void (TWinControl::*Handler)(WORD&, TShiftState));
     bool DoKeyDown(TMessage& Message);
     bool DoKeyUp(TMessage& Message);
     bool DoKeyPress(TMessage& Message);
