@@ -1,5 +1,7 @@
 #include "core/uBitmapHelper.h"
 
+#include "core/uKvGr32Lib.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -181,18 +183,9 @@ void DrawVerticalTransition(win::HDC dcDes, win::HDC dcSrc, const gfx::TRect& rc
 void MakeBmp(vcl::TBitmap& Bmp, TColor& AverageColor, TSmoothSides /*Sides*/) {
     Bmp.SetPixelFormat(vcl::TPixelFormat::pf24bit);
     const int W = Bmp.Width(), H = Bmp.Height(), E = m_nOverRegio;
-    // 64-bit sums: 32 bits overflow from about 16 million white pixels on.
-    uint64_t r = 0, g = 0, b = 0;
-    for (int y = 0; y < H; ++y) {
-        const TColor32* p = Bmp.ScanLine(y);
-        for (int x = 0; x < W; ++x) {
-            r += RedComponent(p[x]);
-            g += GreenComponent(p[x]);
-            b += BlueComponent(p[x]);
-        }
-    }
-    const uint64_t n = std::max<uint64_t>(uint64_t(W) * uint64_t(H), 1);
-    AverageColor = TColor(r / n) | TColor((g / n) << 8) | TColor((b / n) << 16);
+    gfx::TBitmap32 picture;
+    Bmp.AssignTo(picture);
+    AverageColor = GetAverageColor(picture);
     if (W <= 0 || H <= 0) return;
 
     vcl::TBitmap out(W, H);

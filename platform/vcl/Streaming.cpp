@@ -98,19 +98,24 @@ bool DecodeUtf8(std::string_view s, size_t& i, uint32_t& cp) {
     return true;
 }
 
+// Appends one code point as one UTF-16 unit or a surrogate pair.
+void AppendUnit(std::u16string& u, uint32_t cp) {
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        u += char16_t(0xD800 | (cp >> 10));
+        u += char16_t(0xDC00 | (cp & 0x3FF));
+    } else {
+        u += char16_t(cp);
+    }
+}
+
 // Invalid bytes become U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;
     for (size_t i = 0; i < s.size();) {
         uint32_t cp = 0xFFFD;
         if (!DecodeUtf8(s, i, cp)) cp = 0xFFFD;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += char16_t(0xD800 | (cp >> 10));
-            out += char16_t(0xDC00 | (cp & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
+        AppendUnit(out, cp);
     }
     return out;
 }
@@ -1944,16 +1949,6 @@ private:
             }
         }
         return u;
-    }
-
-    static void AppendUnit(std::u16string& u, uint32_t cp) {
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            u += char16_t(0xD800 | (cp >> 10));
-            u += char16_t(0xDC00 | (cp & 0x3FF));
-        } else {
-            u += char16_t(cp);
-        }
     }
 
     void ConvertValue(int depth) {

@@ -46,8 +46,10 @@ TWindow* TopLevelOf(TWindow* w) {
     return w;
 }
 
-RECT ScreenWindowRect(const TWindow& w) {
-    RECT r = w.WindowRect;
+namespace {
+// `r`, held in the coordinates of w's parent's client area (the screen for top-level windows),
+// in screen coordinates.
+RECT ToScreen(const TWindow& w, RECT r) {
     if (w.IsChild())
         if (TWindow* p = Win(w.Parent)) {
             RECT pc = ScreenClientRect(*p);
@@ -55,15 +57,14 @@ RECT ScreenWindowRect(const TWindow& w) {
         }
     return r;
 }
+} // namespace
+
+RECT ScreenWindowRect(const TWindow& w) {
+    return ToScreen(w, w.WindowRect);
+}
 
 RECT ScreenClientRect(const TWindow& w) {
-    RECT r = w.ClientRect;
-    if (w.IsChild())
-        if (TWindow* p = Win(w.Parent)) {
-            RECT pc = ScreenClientRect(*p);
-            r.Offset(pc.Left, pc.Top);
-        }
-    return r;
+    return ToScreen(w, w.ClientRect);
 }
 
 RECT SurfaceRect(const TWindow& w) {
