@@ -25,6 +25,18 @@ function(vadiro_library name)
   vadiro_install_targets(${name})
 endfunction()
 
+# More sources of an existing library from another folder (the vadiro namespace spans core/,
+# resources/, forms/ ... in one library, as its units refer to one another both ways).
+#   vadiro_add_sources(target SOURCES ... HEADERS ...)
+function(vadiro_add_sources target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS" ${ARGN})
+  target_sources(${target} PRIVATE ${ARG_SOURCES} ${ARG_HEADERS})
+  if(VADIRO_INSTALL)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    install(FILES ${ARG_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vadiro/${rel})
+  endif()
+endfunction()
+
 function(vadiro_install_targets)
   if(VADIRO_INSTALL)
     install(TARGETS ${ARGN} EXPORT VaDiroTargets
