@@ -3,7 +3,11 @@
 #include "platform/gfx/Coverage.h"
 #include "platform/gfx/Transform.h"
 
+#include "core/uVaDiroIntf.h"
+#include "platform/vcl/Forms.h"
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -270,6 +274,98 @@ void SetBitmapAlpha(vcl::TBitmap& Bmp, uint8_t Alpha) {
         std::fill(p, p + Bmp.Width(), gfx::TColor32(Alpha) << 24);
     }
 }
+
+// --- Screen scale ---
+
+bool AppIsHighDPIMode() {
+    return gActiveHighDPI;
+}
+
+double GetDPIScaleValue(const vcl::TControl* Control) {
+    if (!AppIsHighDPIMode()) return 1.0;
+    int ppi = 0;
+    if (Control)
+        ppi = Control->CurrentPPI();
+    else if (vcl::Application && vcl::Application->MainForm())
+        ppi = vcl::Application->MainForm()->CurrentPPI();
+    else if (vcl::Screen && vcl::Screen->ActiveForm())
+        ppi = vcl::Screen->ActiveForm()->CurrentPPI();
+    else if (vcl::Screen)
+        ppi = vcl::Screen->PixelsPerInch();
+    return ppi > 0 ? ppi / 96.0 : 1.0;
+}
+
+bool AppInHighDPIMode() {
+    return GetDPIScaleValue(nullptr) > 1.0;
+}
+
+int GetDPIScaledPixels(const vcl::TControl* Control, int Pixels) {
+    if (!AppIsHighDPIMode()) return Pixels;
+    int ppi = Control ? Control->CurrentPPI() : (vcl::Screen ? vcl::Screen->PixelsPerInch() : 96);
+    return gfx::MulDiv(Pixels, ppi, 96);
+}
+
+gfx::TRect GetDPIScaledPixels(const vcl::TControl* Control, const gfx::TRect& R) {
+    return {GetDPIScaledPixels(Control, R.Left), GetDPIScaledPixels(Control, R.Top),
+            GetDPIScaledPixels(Control, R.Right), GetDPIScaledPixels(Control, R.Bottom)};
+}
+
+gfx::TPoint GetDPIScaledPixels(const vcl::TControl* Control, const gfx::TPoint& P) {
+    return {GetDPIScaledPixels(Control, P.X), GetDPIScaledPixels(Control, P.Y)};
+}
+
+int GetDPIScaledFontSize(const vcl::TControl* Control, int Size) {
+    if (!AppIsHighDPIMode() || !AppInHighDPIMode()) return Size;
+    // std::nearbyint rounds halves to even in the default rounding mode.
+    return int(std::nearbyint(GetDPIScaledPixels(Control, Size) * 0.75));
+}
+
+void SetDPIScaledFont(const vcl::TControl* Control, vcl::TFont& Font) {
+    if (AppIsHighDPIMode()) Font.SetSize(GetDPIScaledPixels(Control, Font.Size()));
+}
+
+void SetDPIScaledFont(const vcl::TFont& Source, vcl::TFont& Target) {
+    if (!AppIsHighDPIMode()) return;
+    auto style = Target.Style();
+    auto color = Target.Color();
+    Target.Assign(&Source);
+    Target.SetStyle(style);
+    Target.SetColor(color);
+}
+
+// --- Monitors and windows ---
+
+void GetMonitorWorkArea(win::HWND Wnd, bool WorkArea, gfx::TRect& Result) {
+    if (win::GetSystemMetrics(win::SM_CMONITORS) <= 1) {
+        if (WorkArea)
+            win::SystemParametersInfo(win::SPI_GETWORKAREA, 0, &Result, 0);
+        else
+            Result = {0, 0, win::GetSystemMetrics(win::SM_CXSCREEN),
+                      win::GetSystemMetrics(win::SM_CYSCREEN)};
+        return;
+    }
+    win::MONITORINFO info;
+    if (win::GetMonitorInfo(win::MonitorFromWindow(Wnd, win::MONITOR_DEFAULTTONEAREST), &info))
+        Result = WorkArea ? info.rcWork : info.rcMonitor;
+}
+
+gfx::TRect GetMonitorWorkArea(win::HWND Wnd, bool WorkArea) {
+    gfx::TRect r;
+    GetMonitorWorkArea(Wnd, WorkArea, r);
+    return r;
+}
+
+void BringToFrontEx(win::HWND DestWindow) {
+    // No foreground lock exists here, so the empty input that unlocks it elsewhere is not
+    // needed.
+    win::SetForegroundWindow(DestWindow);
+}
+
+bool IsHungAppWindowNT(win::HWND Wnd) {
+    return !win::IsWindow(Wnd);
+}
+
+// --- Rectangles ---
 
 bool IsNullRect(const gfx::TRect& R) {
     return R.Right - R.Left < 1 || R.Bottom - R.Top < 1;

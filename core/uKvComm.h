@@ -4,6 +4,7 @@
 #include "platform/gfx/Color32.h"
 #include "platform/gfx/Types.h"
 #include "platform/gfx/VectorPath.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
 
@@ -62,6 +63,41 @@ void DrawImageInCircle(win::HDC DC, const gfx::TRect& ACircleRect, const gfx::TB
 
 // Makes Bmp a 32-bit bitmap whose every pixel is black with alpha Alpha.
 void SetBitmapAlpha(vcl::TBitmap& Bmp, uint8_t Alpha);
+
+// --- Screen scale ---
+// Every routine here is the identity (and the scale 1.0) while gActiveHighDPI is off; the
+// reference density is 96 pixels per inch.
+
+// gActiveHighDPI, the application's switch.
+bool AppIsHighDPIMode();
+// The scale of Control (pixels per inch / 96), else of the main form, the active form or the
+// screen, whichever comes first.
+double GetDPIScaleValue(const vcl::TControl* Control = nullptr);
+// True when the scale of the application (no control) is above 1.
+bool AppInHighDPIMode();
+// Pixels at Control's density (the screen's for none), rounded halves away from zero.
+int GetDPIScaledPixels(const vcl::TControl* Control, int Pixels);
+gfx::TRect GetDPIScaledPixels(const vcl::TControl* Control, const gfx::TRect& R);
+gfx::TPoint GetDPIScaledPixels(const vcl::TControl* Control, const gfx::TPoint& P);
+// A font size for a scaled screen: the scaled pixels times 0.75, halves to even.
+int GetDPIScaledFontSize(const vcl::TControl* Control, int Size);
+// Scales Font's point size to Control's density.
+void SetDPIScaledFont(const vcl::TControl* Control, vcl::TFont& Font);
+// Keeps Target (a hover or pressed font) in step with a scaled main font Source: Source's face
+// and size, Target's own style and colour.
+void SetDPIScaledFont(const vcl::TFont& Source, vcl::TFont& Target);
+
+// --- Monitors and windows ---
+
+// The work area (WorkArea true) or the whole area of the monitor nearest to Wnd. With several
+// monitors and a failed query, Result keeps what the caller put there.
+void GetMonitorWorkArea(win::HWND Wnd, bool WorkArea, gfx::TRect& Result);
+gfx::TRect GetMonitorWorkArea(win::HWND Wnd, bool WorkArea);
+// Brings DestWindow to the front and activates it.
+void BringToFrontEx(win::HWND DestWindow);
+// True when Wnd cannot answer messages. Windows of this window system answer while they
+// exist, so only a window that is gone counts as hung (callers then do not wait for it).
+bool IsHungAppWindowNT(win::HWND Wnd);
 
 // --- Rectangles ---
 

@@ -94,6 +94,23 @@ using TAnchors = TSet<TAnchorKind>;
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 enum class TShiftStateFlag { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
 using TShiftState = TSet<TShiftStateFlag>;
+// The state of an owner-drawn item (a list entry, a menu item) as its owner paints it.
+enum class TOwnerDrawStateFlag {
+    odSelected,
+    odGrayed,
+    odDisabled,
+    odChecked,
+    odFocused,
+    odDefault,
+    odHotLight,
+    odInactive,
+    odNoAccel,
+    odNoFocusRect,
+    odReserved1,
+    odReserved2,
+    odComboBoxEdit
+};
+using TOwnerDrawState = TSet<TOwnerDrawStateFlag>;
 
 enum class TControlStyleFlag {
     csAcceptsControls,

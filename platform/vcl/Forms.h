@@ -211,7 +211,11 @@ public:
     TMonitor* MonitorFromPoint(TPoint Point);
     TMonitor* MonitorFromRect(const TRect& Rect);
 
+    // The density the system reports for the desktop (96 unless the desktop is scaled).
     int PixelsPerInch() const { return FPixelsPerInch; }
+    void SetPixelsPerInch(int Value) {
+        if (Value > 0) FPixelsPerInch = Value;
+    }
     // The primary monitor's work area.
     TRect WorkAreaRect() const;
     int WorkAreaWidth() const { return WorkAreaRect().Width(); }
