@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace vadiro {
@@ -392,6 +394,38 @@ std::string GetAbsolutePathEx(const std::string& BasePath, const std::string& Re
     // Folding "a/b/.." leaves "a/"; the folder is "a".
     if (result.size() > 1 && result.back() == '/') result.pop_back();
     return result;
+}
+
+namespace {
+
+std::string WithTrailingSeparator(std::string Path) {
+    if (!Path.empty() && Path.back() != '/') Path += '/';
+    return Path;
+}
+
+std::string EnvOrEmpty(const char* Name) {
+    const char* v = std::getenv(Name);
+    return v ? std::string(v) : std::string();
+}
+
+} // namespace
+
+std::string GetVaDiroInstallPath() {
+    std::string home = EnvOrEmpty("VADIRO_HOME");
+    if (!home.empty()) return WithTrailingSeparator(home);
+    std::string config = EnvOrEmpty("XDG_CONFIG_HOME");
+    if (config.empty()) {
+        std::string user = EnvOrEmpty("HOME");
+        if (user.empty()) return {};
+        config = user + "/.config";
+    }
+    std::ifstream in(config + "/vadiro/install-path");
+    std::string line;
+    if (!in || !std::getline(in, line)) return {};
+    // A file written on another system may end its line with a carriage return.
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+        line.pop_back();
+    return WithTrailingSeparator(line);
 }
 
 } // namespace vadiro

@@ -133,4 +133,9 @@ inline float GetRectHeight(const gfx::TFloatRect& R) {
 // ".." steps are folded and no trailing separator is kept. Either part may be empty.
 std::string GetAbsolutePathEx(const std::string& BasePath, const std::string& RelativePath);
 
+// The folder the library's tools and design-time files live in, with a trailing separator; empty
+// when none is configured. It is $VADIRO_HOME when set, else the first line of
+// "vadiro/install-path" in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).
+std::string GetVaDiroInstallPath();
+
 } // namespace vadiro

@@ -1,6 +1,11 @@
 #include "core/uKvComm.h"
+#include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 
 using namespace gfx;
 using namespace vadiro;
@@ -41,4 +46,47 @@ TEST(GetAbsolutePathEx, ResolvesAgainstTheBaseFolder) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetAbsolutePathEx(c.base, c.relative), c.out) << c.base << " + " << c.relative;
+}
+
+namespace {
+
+// Sets (or unsets, with nullopt) an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : FName(name) {
+        if (const char* old = std::getenv(name)) FOld = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (FOld)
+            setenv(FName, FOld->c_str(), 1);
+        else
+            unsetenv(FName);
+    }
+
+private:
+    const char* FName;
+    std::optional<std::string> FOld;
+};
+
+} // namespace
+
+TEST(GetVaDiroInstallPath, ComesFromTheEnvironmentOrTheUserConfiguration) {
+    testing_support::TempDir dir;
+    const std::string config = (dir / "config").string();
+    std::filesystem::create_directories(config + "/vadiro");
+    ScopedEnv xdg("XDG_CONFIG_HOME", config);
+    {
+        ScopedEnv home("VADIRO_HOME", "/opt/vadiro");
+        EXPECT_EQ(GetVaDiroInstallPath(), "/opt/vadiro/");
+    }
+    ScopedEnv home("VADIRO_HOME", std::nullopt);
+    EXPECT_EQ(GetVaDiroInstallPath(), "") << "nothing configured";
+    std::ofstream(config + "/vadiro/install-path") << "/srv/skins/\r\nignored\n";
+    EXPECT_EQ(GetVaDiroInstallPath(), "/srv/skins/");
+    std::ofstream(config + "/vadiro/install-path") << "";
+    EXPECT_EQ(GetVaDiroInstallPath(), "");
 }
