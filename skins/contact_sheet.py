@@ -2,9 +2,15 @@
 """Writes <skin>/contact-sheet.svg: every image of the skin's catalogue at 100 % on a neutral
 checkerboard, with a magnified copy beside it (title-bar images magnified on the default title-bar
 colour), its index, identifier, size, draw mode and frame ticks.  render.sh turns it into a PNG."""
+import base64
+import struct
 import sys
+import zlib
 from pathlib import Path
 from xml.sax.saxutils import escape
+
+sys.path.insert(0, str(Path(__file__).parent))
+from check import read_png  # noqa: E402
 
 skin = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent / "default")
 rows = [l.rstrip("\n").split("\t") for l in (skin / "catalogue.tsv").read_text().splitlines()
@@ -17,12 +23,28 @@ TITLE_COLOUR = "#46C4FF"            # default title-bar colour of skinned forms
 ON_TITLE = {"VaDiroBtn_close", "VaDiroBtn_max", "VaDiroBtn_mini", "VaDiroBtn_restore", "VaDiroTips_close"}
 
 
+def magnified_data_uri(png_path, z):
+    """The image enlarged z times by pixel repetition, as a data URI (renderers smooth <image>)."""
+    w, h, _d, _c, _i, rows = read_png(png_path)
+    big = []
+    for r in rows:
+        line = b"".join(r[i:i + 4] * z for i in range(0, len(r), 4))
+        big.extend([b"\x00" + line] * z)
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w * z, h * z, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(b"".join(big), 9)) + chunk(b"IEND", b""))
+    return "data:image/png;base64," + base64.b64encode(data).decode("ascii")
+
+
 def zoom_for(w, h):
     if w <= 40 and h <= 45:
         return 4
-    if w <= 130 and h <= 70:
-        return 3 if w <= 70 else 2
-    return 2 if w <= 130 else 1
+    if w <= 70 and h <= 70:
+        return 3
+    return 2 if w <= 400 and h <= 140 else 1
 
 
 cells = []
@@ -80,8 +102,8 @@ for x, y, c in placed:
         zx = PAD + w + PAD
         bg = TITLE_COLOUR if ident in ON_TITLE else "url(#checker)"
         out.append(f'<rect x="{zx}" y="{iy}" width="{w * z}" height="{h * z}" fill="{bg}"/>')
-        out.append(f'<image x="{zx}" y="{iy}" width="{w * z}" height="{h * z}" xlink:href="{href}" '
-                   f'image-rendering="optimizeSpeed" style="image-rendering:pixelated"/>')
+        out.append(f'<image x="{zx}" y="{iy}" width="{w * z}" height="{h * z}" '
+                   f'xlink:href="{magnified_data_uri(skin / href, z)}"/>')
     out.append('</g>')
 out.append('</svg>')
 (skin / "contact-sheet.svg").write_text("\n".join(out) + "\n")

@@ -22,10 +22,15 @@ def write_rgba(path, w, h, rows):
     Path(path).write_bytes(data)
 
 
-for name in sys.argv[1:]:
-    w, h, depth, ctype, interlace, rows = read_png(Path(name))
-    if ctype == 6:
-        continue
-    if rows is None:
-        sys.exit(f"{name}: cannot convert depth {depth}, colour type {ctype}, interlace {interlace}")
-    write_rgba(name, w, h, rows)
+def main(names):
+    for name in names:
+        w, h, depth, ctype, interlace, rows = read_png(Path(name))
+        if ctype == 6:
+            continue
+        if rows is None:
+            sys.exit(f"{name}: cannot convert depth {depth}, colour type {ctype}, interlace {interlace}")
+        write_rgba(name, w, h, rows)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
