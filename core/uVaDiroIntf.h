@@ -4,6 +4,7 @@
 
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/PngImage.h"
+#include "platform/gfx/Text.h"
 #include "platform/gfx/Types.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
@@ -172,5 +173,193 @@ inline constexpr std::array<unsigned, 4> KvEllipsis = {0, 0x4000, 0x8000, 0x4000
 inline unsigned KvEllipsisFlag(TEllipsisPosition P) {
     return KvEllipsis[size_t(P)];
 }
+
+// --- Persistent sub-objects of components ---
+
+// Registers the stored properties of the classes below (done by their constructors).
+void RegisterVaDiroIntfClasses();
+
+// The glow settings of a text. Setters report a change only when the value differs.
+class TKvLightClass : public vcl::TPersistent {
+public:
+    TKvLightClass();
+    gfx::TColor Color() const { return FColor; }
+    void SetColor(gfx::TColor Value);
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    int BlurRadius() const { return FBlurRadius; }
+    void SetBlurRadius(int Value);
+    // From another light: Active, then Color; the blur radius stays.
+    void Assign(const vcl::TPersistent* Source) override;
+
+    vcl::TNotifyEvent OnChanged;
+
+protected:
+    virtual void DoChanged();
+
+private:
+    gfx::TColor FColor = 0x00FFFFFE;
+    bool FActive = false;
+    int FBlurRadius = 1;
+};
+
+// A text with its visibility and glow. A change of the glow is a change of the text object.
+class TKvTextObj : public vcl::TPersistent {
+public:
+    TKvTextObj();
+    ~TKvTextObj() override;
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+    TKvLightClass* Light() const { return FLight.get(); }
+    // Copies the given settings into the owned light.
+    void SetLight(const TKvLightClass* Value);
+    const std::string& Text() const { return FText; }
+    void SetText(const std::string& Value);
+    // From another text object: the light, then Text, then Visible.
+    void Assign(const vcl::TPersistent* Source) override;
+
+    vcl::TNotifyEvent OnChanged;
+
+protected:
+    virtual void DoChanged();
+
+private:
+    bool FVisible = true;
+    std::unique_ptr<TKvLightClass> FLight;
+    std::string FText;
+};
+
+// A text object with its own font and a shift from the place its owner computes.
+class TKvCaption : public TKvTextObj {
+public:
+    TKvCaption();
+    ~TKvCaption() override;
+    vcl::TFont* Font() const { return FFont.get(); }
+    // Copies the font; always reports a change (and the font reports its own as well).
+    void SetFont(const vcl::TFont* Value);
+    int OffsetX() const { return FOffsetX; }
+    void SetOffsetX(int Value);
+    int OffsetY() const { return FOffsetY; }
+    void SetOffsetY(int Value);
+    // From another caption: the text object's copy, then the font; the offsets stay.
+    void Assign(const vcl::TPersistent* Source) override;
+
+private:
+    std::unique_ptr<vcl::TFont> FFont;
+    int FOffsetX = 0;
+    int FOffsetY = 0;
+};
+
+// A pair of integers that reports its changes.
+class TKvOffset : public vcl::TPersistent {
+public:
+    TKvOffset();
+    ~TKvOffset() override;
+    int X() const { return FX; }
+    void SetX(int Value);
+    int Y() const { return FY; }
+    void SetY(int Value);
+
+    vcl::TNotifyEvent OnChanged;
+
+protected:
+    virtual void DoChanged();
+
+private:
+    int FX = 0;
+    int FY = 0;
+};
+
+// A state strip: one skin image holding Count equal frames side by side (or stacked, in
+// MultiLineMode), and the frames to draw for the normal, hot, pressed and disabled states.
+// The strip comes from the image store by its identifier and follows the screen scale in
+// high-DPI mode. It keeps a reference of its own to the image it fetched, and fetches again
+// when the store has changed since, so it never draws an image the store has let go.
+class TPngPictures : public vcl::TPersistent {
+public:
+    TPngPictures();
+    ~TPngPictures() override;
+
+    int Hot() const { return FHot; }
+    void SetHot(int Value);
+    // Only stored: no change is reported.
+    int Pressed() const { return FPressed; }
+    void SetPressed(int Value) { FPressed = Value; }
+    int Normal() const { return FNormal; }
+    void SetNormal(int Value);
+    int Disable() const { return FDisable; }
+    void SetDisable(int Value);
+    // Whether the owner draws from the strip at all.
+    bool Active() const { return FActive; }
+    void SetActive(bool Value);
+    // The number of frames in the strip.
+    int Count() const { return FCount; }
+    void SetCount(int Value);
+    // Frames stacked vertically instead of side by side. Only stored.
+    bool MultiLineMode() const { return FMultiLineMode; }
+    void SetMultiLineMode(bool Value) { FMultiLineMode = Value; }
+    // The resource identifier (or image file) of the strip. Setting another text fetches it.
+    const TKvResID& Image() const { return FImage; }
+    void SetImage(const TKvResID& Value);
+    // The strip as the store handed it out, or null. Owned by the store.
+    TVaDiroImage* SourceImage() const { return FSourceImage.get(); }
+    // The strip's full size after following the screen scale; (0, 0) without one.
+    gfx::TSize SourceSize();
+
+    // Reported (unless locked) by the setters that say so; setting it calls it at once.
+    const vcl::TNotifyEvent& PicturesChanged() const { return FPicturesChanged; }
+    void SetPicturesChanged(vcl::TNotifyEvent Value);
+
+    // Cut the frame of a state into AImage (sized to the frame, with the strip's draw
+    // settings). False, with AImage untouched, when there is no such frame.
+    bool GetNormalImage(TBitmap32* AImage) { return GetImageByIndex(FNormal, AImage); }
+    bool GetHotImage(TBitmap32* AImage) { return GetImageByIndex(FHot, AImage); }
+    bool GetPressedImage(TBitmap32* AImage) { return GetImageByIndex(FPressed, AImage); }
+    bool GetDisableImage(TBitmap32* AImage) { return GetImageByIndex(FDisable, AImage); }
+    // Frame AIndex of the strip, cut by the eight-pass transfer.
+    bool GetImageByIndex(int AIndex, TBitmap32* AImage);
+    // The frame's width and height; 0 without a strip or with a Count of 0 or less.
+    int GetSingleWidth();
+    int GetSingleHeight();
+
+    // No change is reported while locked; one UnLock ends any number of Locks, and what
+    // changed meanwhile is not reported afterwards.
+    void Lock() { FLocked = true; }
+    void UnLock() { FLocked = false; }
+
+    // From another strip: Active, Image, Count, Normal, Hot, Pressed, Disable, MultiLineMode.
+    void Assign(const vcl::TPersistent* Source) override;
+
+    // In high-DPI mode, fetches the strip again when the screen scale changed since it was
+    // fetched (reporting the change); runs before every cut and measure.
+    virtual void AutoSetImageForDPI();
+
+    // Strips larger than this either way are taken as corrupt and never cut.
+    static constexpr int kMaxStripSide = 10000;
+
+private:
+    void DoPicturesChanged();
+    void FetchSourceImage();
+    // The strip after following the scale and the store; null when none.
+    TVaDiroImage* CurrentStrip();
+
+    int FHot = 1;
+    std::shared_ptr<TVaDiroImage> FSourceImage;
+    int FPressed = 2;
+    int FNormal = 0;
+    bool FActive = false;
+    int FCount = 3;
+    vcl::TNotifyEvent FPicturesChanged;
+    int FDisable = 0;
+    bool FMultiLineMode = false;
+    TKvResID FImage;
+    double FDPIScale = 1.0;
+    bool FLocked = false;
+    // The store's change count when the strip was fetched.
+    uint64_t FStoreChange = 0;
+};
+
+// A state strip under another class name; it adds nothing.
+class TPngPicturesEx : public TPngPictures {};
 
 } // namespace vadiro
