@@ -185,6 +185,45 @@ gfx::TVectorPath CreateRoundRectangle(const gfx::TFloatRect& Rectangle, int radi
     return RoundRectPath(Rectangle, (radius / 2) / 2.0);
 }
 
+void FillGradient(vcl::TCanvas& Canvas, gfx::TColor Color1, gfx::TColor Color2,
+                  const gfx::TRect& rect, bool Horizontal) {
+    if (rect.IsEmpty()) return;
+    // Only the part the canvas can show is made: a large rectangle must not cost an image of
+    // its whole size.
+    gfx::TRect visible;
+    if (!gfx::IntersectRect(visible, rect, Canvas.ClipRect())) return;
+    const uint32_t c1 = uint32_t(gfx::ColorToRGB(Color1)), c2 = uint32_t(gfx::ColorToRGB(Color2));
+    const int64_t span = std::max<int64_t>(
+        Horizontal ? int64_t(rect.Right) - rect.Left : int64_t(rect.Bottom) - rect.Top, 1);
+    const int64_t step = int64_t(std::nearbyint(double(1 << 24) / double(span)));
+    // The colour at step g. The products reach about 2^32 (255 * span * 2^24 / span), so they
+    // are taken in 64 bits; the shift floors, also for falling channels. Over very long spans
+    // the rounded step overshoots, so a channel is kept between its two ends.
+    auto colorAt = [&](int64_t g) {
+        uint8_t ch[3];
+        for (int i = 0; i < 3; ++i) {
+            const int64_t a = (c1 >> (8 * i)) & 0xFF, b = (c2 >> (8 * i)) & 0xFF;
+            ch[i] = uint8_t(
+                std::clamp(a + (((b - a) * g * step) >> 24), std::min(a, b), std::max(a, b)));
+        }
+        return gfx::Color32(ch[0], ch[1], ch[2]); // platform colours are R, G, B from the low byte
+    };
+    gfx::TBitmap32 work(visible.Width(), visible.Height());
+    if (Horizontal) {
+        gfx::TColor32* first = work.ScanLine(0);
+        for (int x = visible.Left; x < visible.Right; ++x)
+            first[x - visible.Left] = colorAt(int64_t(x) - rect.Left);
+        for (int y = 1; y < work.Height(); ++y)
+            std::copy(first, first + work.Width(), work.ScanLine(y));
+    } else {
+        for (int y = visible.Top; y < visible.Bottom; ++y) {
+            gfx::TColor32* row = work.ScanLine(y - visible.Top);
+            std::fill(row, row + work.Width(), colorAt(int64_t(y) - rect.Top));
+        }
+    }
+    Canvas.Draw(visible.Left, visible.Top, work);
+}
+
 void DrawRoundRectangle(vcl::TCanvas& ACanvas, const gfx::TRect& R, gfx::TColor AColor,
                         int Radius) {
     const int w = R.Width(), h = R.Height();

@@ -44,6 +44,16 @@ int KvDrawSkinText(win::HDC DC, std::string_view AText, gfx::TRect& Bounds, unsi
 int CalcTextWidthW(win::HDC DC, std::string_view Str);
 int CalcTextHeightW(win::HDC DC, std::string_view Str);
 
+// --- Gradients ---
+
+// Fills rect of the canvas, opaque, with a two-colour gradient: column by column from the left
+// (Horizontal) or row by row from the top, each channel c1 + floor((c2 - c1) * g / span) at
+// step g, in 24-bit fixed point. The last column or row stops one step short of Color2, so a
+// span of one is all Color1. System colours are resolved first; an empty or reversed rectangle
+// draws nothing.
+void FillGradient(vcl::TCanvas& Canvas, gfx::TColor Color1, gfx::TColor Color2,
+                  const gfx::TRect& rect, bool Horizontal);
+
 // --- Rounded shapes ---
 
 // Fills R of the canvas with a rounded rectangle of corner radius Radius in AColor, opaque and

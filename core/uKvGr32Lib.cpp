@@ -1,6 +1,13 @@
 #include "core/uKvGr32Lib.h"
 
+#include "core/uGR32_Png.h"
+#include "platform/gfx/Transform.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <random>
 
 namespace vadiro {
 
@@ -44,6 +51,370 @@ TColor GetAverageColor(const TBitmap32& Bitmap) {
     }
     const uint64_t count = std::max<uint64_t>(n, 1);
     return TColor(r / count) | TColor((g / count) << 8) | TColor((b / count) << 16);
+}
+
+// --- Cutting frames and pieces ---
+
+namespace {
+
+// A fresh image with Src's draw settings holding the r part of Src, copied by the eight-pass
+// transfer.
+std::unique_ptr<TVaDiroImage> CutPiece(const TBitmap32& Src, const TRect& r) {
+    auto img = std::make_unique<TVaDiroImage>();
+    img->CopyDrawSettings(Src);
+    img->SetSize(r.Width(), r.Height());
+    TAffineTransformation t;
+    t.SrcRect = r;
+    t.Translate(-r.Left, -r.Top);
+    EightPassTransfer(*img, Src, t);
+    return img;
+}
+
+void CutFrames(const TBitmap32* Src, int Count, bool Vertical, TDynVaDiroImage& Result) {
+    Result.clear();
+    // A count of 0 would divide by zero; a count beyond the source's size would make as many
+    // empty frames, which a bad count read from a form could make unbounded.
+    if (!Src || Src->Empty() || Count <= 0) return;
+    const int fw = Vertical ? Src->Width() : Src->Width() / Count;
+    const int fh = Vertical ? Src->Height() / Count : Src->Height();
+    if (fw <= 0 || fh <= 0) return;
+    Result.reserve(size_t(Count));
+    for (int i = 0; i < Count; ++i)
+        Result.push_back(
+            CutPiece(*Src, Vertical ? Bounds(0, i * fh, fw, fh) : Bounds(i * fw, 0, fw, fh)));
+}
+
+} // namespace
+
+void SpliteImg(const TBitmap32* Src, int Count, TDynVaDiroImage& Result) {
+    CutFrames(Src, Count, false, Result);
+}
+
+void SpliteVertImg(const TBitmap32* Src, int Count, TDynVaDiroImage& Result) {
+    CutFrames(Src, Count, true, Result);
+}
+
+void SpliteHorz3Img(const TBitmap32* Src, int LeftRightSize, TDynVaDiroImage& Result) {
+    if (!Src || LeftRightSize <= 0 || LeftRightSize >= Src->Width() / 3) {
+        SpliteImg(Src, 3, Result);
+        return;
+    }
+    Result.clear();
+    const int w = Src->Width(), h = Src->Height();
+    Result.push_back(CutPiece(*Src, {0, 0, LeftRightSize, h}));
+    Result.push_back(CutPiece(*Src, {LeftRightSize, 0, w - LeftRightSize, h}));
+    Result.push_back(CutPiece(*Src, {w - LeftRightSize, 0, w, h}));
+}
+
+std::unique_ptr<TVaDiroImage> SpliteImgCenterPart(const TBitmap32* Src, int h, int w) {
+    if (!Src) return nullptr;
+    auto img = std::make_unique<TVaDiroImage>();
+    const int c = (Src->Height() - h) / 2;
+    if (h <= 0 || int64_t(c) + h > Src->Height() || w <= 0 || w > Src->Width()) {
+        img->Assign(*Src);
+        return img;
+    }
+    img->CopyDrawSettings(*Src);
+    img->SetSize(w, h);
+    img->Draw(0, 0, {0, c, w, c + h}, *Src);
+    return img;
+}
+
+// --- Nine-block and three-slice stretches ---
+
+void DrawBitmapCapInsets(const TBitmap32& SrcBitmap, TBitmap32& DestBitmap,
+                         const TRect& CapInsetsRect, bool Blend) {
+    if (SrcBitmap.Empty() || DestBitmap.Empty()) return;
+    // Insets far outside any image would overflow the piece arithmetic below.
+    constexpr int kFar = 1 << 29;
+    const TRect& c = CapInsetsRect;
+    for (int v : {c.Left, c.Top, c.Right, c.Bottom})
+        if (v < -kFar || v > kFar) return;
+    const int sw = SrcBitmap.Width(), sh = SrcBitmap.Height();
+    const int dw = DestBitmap.Width(), dh = DestBitmap.Height();
+    const int L = c.Left, T = c.Top, R = c.Right, B = c.Bottom;
+    const int dR = dw - (sw - R), dB = dh - (sh - B);
+
+    struct TPiece {
+        TRect Src, Dst;
+        bool Tiled; // the top and bottom edges, without Blend
+    };
+    const TPiece pieces[9] = {
+        {{L, T, R, B}, {L, T, dR, dB}, false},     // centre
+        {{0, T, L, B}, {0, T, L, dB}, false},      // left edge
+        {{L, 0, R, T}, {L, 0, dR, T}, true},       // top edge
+        {{R, T, sw, B}, {dR, T, dw, dB}, false},   // right edge
+        {{L, B, R, sh}, {L, dB, dR, dh}, true},    // bottom edge
+        {{0, 0, L, T}, {0, 0, L, T}, false},       // top-left corner
+        {{R, 0, sw, T}, {dR, 0, dw, T}, false},    // top-right corner
+        {{0, B, L, sh}, {0, dB, L, dh}, false},    // bottom-left corner
+        {{R, B, sw, sh}, {dR, dB, dw, dh}, false}, // bottom-right corner
+    };
+    DestBitmap.BeginUpdate();
+    for (const TPiece& p : pieces) {
+        if (p.Src.IsEmpty() || p.Dst.IsEmpty()) continue;
+        if (Blend)
+            StretchCopy(DestBitmap, p.Dst, SrcBitmap, p.Src);
+        else if (p.Tiled)
+            TileBitmap(SrcBitmap, DestBitmap, p.Src, p.Dst);
+        else
+            DestBitmap.Draw(p.Dst, p.Src, SrcBitmap);
+    }
+    DestBitmap.EndUpdate();
+}
+
+void StretchBitmap(const TBitmap32& Src, TBitmap32& Dest, bool Blend) {
+    const int w3 = std::max(Src.Width() / 3, 1), h3 = std::max(Src.Height() / 3, 1);
+    TRect insets{w3, h3, 2 * w3, 2 * h3};
+    if (Src.Width() == Dest.Width()) insets = {0, h3, 0, 2 * h3};
+    if (Src.Height() == Dest.Height()) insets = {w3, 0, 2 * w3, 0};
+    DrawBitmapCapInsets(Src, Dest, insets, Blend);
+}
+
+std::unique_ptr<TVaDiroImage> ResizeImg(const TBitmap32* Src, int Width, int Height) {
+    if (!Src) return nullptr;
+    auto img = std::make_unique<TVaDiroImage>();
+    img->CopyDrawSettings(*Src);
+    img->SetSize(Width, Height);
+    StretchBitmap(*Src, *img, true);
+    return img;
+}
+
+std::unique_ptr<TVaDiroImage> ResizeVertImg(const TBitmap32* Src, int Height) {
+    if (!Src) return nullptr;
+    auto img = std::make_unique<TVaDiroImage>();
+    img->CopyDrawSettings(*Src);
+    if (Height <= 0) return img;
+    const int w = Src->Width();
+    img->SetSize(w, Height);
+    TDynVaDiroImage parts;
+    SpliteVertImg(Src, 3, parts);
+    if (parts.size() != 3) return img; // a source under three rows has no thirds
+    const TBitmap32 &top = *parts[0], &middle = *parts[1], &bottom = *parts[2];
+    const int th = top.Height(), bh = bottom.Height();
+    if (middle.Height() < Height) {
+        StretchCopy(*img, {0, th, w, Height - bh}, middle, middle.BoundsRect());
+        StretchCopy(*img, {0, 0, w, th}, top, top.BoundsRect());
+        StretchCopy(*img, {0, Height - bh, w, Height}, bottom, bottom.BoundsRect());
+    } else {
+        const TBitmap32& piece = Height > 3 ? middle : top;
+        img->Draw(img->BoundsRect(), piece.BoundsRect(), piece);
+    }
+    return img;
+}
+
+std::unique_ptr<TVaDiroImage> ResizeHorzImg(const TBitmap32* Src, int Width, int LeftRightSize) {
+    if (!Src) return nullptr;
+    auto img = std::make_unique<TVaDiroImage>();
+    img->CopyDrawSettings(*Src);
+    if (Width <= 0) return img;
+    const int h = Src->Height();
+    img->SetSize(Width, h);
+    TDynVaDiroImage parts;
+    if (LeftRightSize != 0)
+        SpliteHorz3Img(Src, LeftRightSize, parts);
+    else
+        SpliteImg(Src, 3, parts);
+    if (parts.size() != 3) return img; // a source under three columns has no thirds
+    const TBitmap32 &left = *parts[0], &middle = *parts[1], &right = *parts[2];
+    const int lw = left.Width(), rw = right.Width();
+    if (lw < Width) {
+        if (LeftRightSize != 0) {
+            const bool roomForMiddle = int64_t(LeftRightSize) + 3 < Width;
+            if (roomForMiddle)
+                StretchCopy(*img, {lw, 0, Width - rw, h}, middle, middle.BoundsRect());
+            StretchCopy(*img, {0, 0, lw, h}, left, left.BoundsRect());
+            if (roomForMiddle)
+                StretchCopy(*img, {Width - rw, 0, Width, h}, right, right.BoundsRect());
+        } else {
+            StretchCopy(*img, {lw, 0, Width - lw, h}, middle, middle.BoundsRect());
+            StretchCopy(*img, Bounds(0, 0, lw, h), left, left.BoundsRect());
+            StretchCopy(*img, Bounds(Width - rw, 0, rw, h), right, right.BoundsRect());
+        }
+    } else {
+        img->Draw({0, 0, lw, h}, left.BoundsRect(), left);
+    }
+    return img;
+}
+
+// --- Tiling, cover stretch and fill types ---
+
+void TileBitmap(const TBitmap32& Source, TBitmap32& Dest, int OffsetX, int OffsetY) {
+    if (Source.Empty() || Dest.Empty()) return;
+    const int sw = Source.Width(), sh = Source.Height();
+    const int tx = Dest.Width() / sw, ty = Dest.Height() / sh;
+    Dest.BeginUpdate();
+    for (int j = 0; j <= ty; ++j) {
+        const int64_t y = int64_t(j) * sh + OffsetY;
+        if (y >= Dest.Height() || y + sh <= 0) continue;
+        for (int i = 0; i <= tx; ++i) {
+            const int64_t x = int64_t(i) * sw + OffsetX;
+            if (x >= Dest.Width() || x + sw <= 0) continue;
+            Dest.Draw(int(x), int(y), Source);
+        }
+    }
+    Dest.EndUpdate();
+}
+
+void TileBitmap(const TBitmap32& Src, TBitmap32& Dest, const TRect& SrcRect,
+                const TRect& DestRect) {
+    const int64_t dx = std::max<int64_t>(int64_t(SrcRect.Right) - SrcRect.Left, 1);
+    const int64_t dy = std::max<int64_t>(int64_t(SrcRect.Bottom) - SrcRect.Top, 1);
+    const int64_t a = std::max<int64_t>(int64_t(DestRect.Right) - DestRect.Left, 0);
+    const int64_t b = std::max<int64_t>(int64_t(DestRect.Bottom) - DestRect.Top, 0);
+    const bool down = dx == a;
+    if (!down && dy != b) return;
+    if (Src.Empty() || Dest.Empty() || SrcRect.IsEmpty()) return;
+    // Tiles along the run from `start` to `end` in steps of `step`; only those that can reach
+    // the destination image (0 .. `limit`) are drawn.
+    const int64_t start = down ? DestRect.Top : DestRect.Left;
+    const int64_t end = down ? DestRect.Bottom : DestRect.Right;
+    const int64_t step = down ? dy : dx;
+    const int64_t limit = down ? Dest.Height() : Dest.Width();
+    int64_t pos = start;
+    if (pos + step <= 0) pos += (-pos) / step * step; // skip whole tiles before the image
+    Dest.BeginUpdate();
+    for (; pos < end && pos < limit; pos += step) {
+        const int64_t len = std::min(step, end - pos);
+        TRect s = SrcRect;
+        if (down) {
+            s.Bottom = int(s.Top + len);
+            Dest.Draw(DestRect.Left, int(pos), s, Src);
+        } else {
+            s.Right = int(s.Left + len);
+            Dest.Draw(int(pos), DestRect.Top, s, Src);
+        }
+    }
+    Dest.EndUpdate();
+}
+
+void TileBitmap(const TBitmap32& Source, TBitmap32& Dest, const TRect& DestRect) {
+    Dest.Draw(DestRect, Source.BoundsRect(), Source);
+}
+
+void AutoStretchBitmap(TBitmap32* Source, TBitmap32* Dest, bool /*Zoom*/, float factor) {
+    if (!Source || !Dest) return;
+    Source->SetResampler(std::make_unique<TLinearResampler>(TPixelAccessMode::pamTransparentEdge));
+    // An empty source has no ratio to scale by.
+    if (Source->Empty() || Dest->Empty()) return;
+    const double s = std::max(double(Dest->Width()) / Source->Width(),
+                              double(Dest->Height()) / Source->Height()) +
+                     double(factor);
+    if (!(s > 0) || !std::isfinite(s)) return;
+    TAffineTransformation t;
+    t.SrcRect = Source->BoundsRect();
+    t.Scale(s, s);
+    // The scaled picture is as large as its rounded transformed bounds and lies centred on
+    // Dest. Only the part that lands on Dest is rendered: the rest would be cut anyway, and a
+    // large factor would otherwise ask for an image of any size.
+    const TFloatRect b = t.GetTransformedBounds();
+    const double bw = std::nearbyint(b.Right) - std::nearbyint(b.Left);
+    const double bh = std::nearbyint(b.Bottom) - std::nearbyint(b.Top);
+    const double ox = std::trunc((Dest->Width() - bw) / 2),
+                 oy = std::trunc((Dest->Height() - bh) / 2);
+    const int x0 = int(std::max(ox, 0.0)), y0 = int(std::max(oy, 0.0));
+    const int x1 = int(std::min(ox + bw, double(Dest->Width())));
+    const int y1 = int(std::min(oy + bh, double(Dest->Height())));
+    if (x1 <= x0 || y1 <= y0) return;
+    TBitmap32 visible(x1 - x0, y1 - y0);
+    t.Translate(ox - x0, oy - y0);
+    Transform(visible, *Source, t);
+    Dest->Draw(x0, y0, visible);
+}
+
+void AutoStretchBitmapEx(TBitmap32* Source, TBitmap32* Dest) {
+    AutoStretchBitmap(Source, Dest, false, 0);
+}
+
+void DrawImage(const TBitmap32& Src, TBitmap32& Dest, TKvPngFillType FillType) {
+    switch (FillType) {
+    case TKvPngFillType::ftNormal:
+        Dest.Draw(0, 0, Src);
+        break;
+    case TKvPngFillType::ftTile:
+        TileBitmap(Src, Dest);
+        break;
+    case TKvPngFillType::ftAutoStretch:
+        StretchBitmap(Src, Dest, false);
+        break;
+    case TKvPngFillType::ftCenter:
+        Dest.Draw((Dest.Width() - Src.Width()) / 2, (Dest.Height() - Src.Height()) / 2, Src);
+        break;
+    case TKvPngFillType::ftStretch:
+        Dest.Draw(Dest.BoundsRect(), Src.BoundsRect(), Src);
+        break;
+    case TKvPngFillType::ftGradient:
+        break;
+    }
+}
+
+// --- Pixel operations ---
+
+void PremultiplyBitmap(TBitmap32& Bitmap) {
+    if (Bitmap.Empty()) return;
+    TColor32* p = Bitmap.Bits();
+    const size_t n = size_t(Bitmap.Width()) * size_t(Bitmap.Height());
+    for (size_t i = 0; i < n; ++i) {
+        const int a = AlphaComponent(p[i]);
+        if (a == 255) continue;
+        TColor32 out = p[i] & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= TColor32(Div255Round(int((p[i] >> shift) & 0xFF) * a)) << shift;
+        p[i] = out;
+    }
+    Bitmap.Changed();
+}
+
+void ShakeBitmap(TBitmap32& Bitmap, float Angle) {
+    if (Bitmap.Empty() || !std::isfinite(Angle)) return;
+    std::mt19937 gen{std::random_device{}()};
+    const double r = std::uniform_int_distribution<int>(3, 9)(gen) / 10.0;
+    const int w = Bitmap.Width(), h = Bitmap.Height();
+    TAffineTransformation t;
+    t.SrcRect = Bitmap.BoundsRect();
+    t.Translate(-r * w, -r * h);
+    t.Rotate(-Angle);
+    const TFloatRect turned = t.GetTransformedBounds();
+    t.Translate(r * turned.Width(), r * turned.Height());
+    TBitmap32 result(w, h);
+    result.Clear(Color32(clNone));
+    Transform(result, Bitmap, t);
+    std::copy(result.Bits(), result.Bits() + size_t(w) * size_t(h), Bitmap.Bits());
+    Bitmap.Changed();
+}
+
+// --- JPEG ---
+
+void Bmp32ToJpg(const TBitmap32& Bitmap, TJpegImage& Jpg) {
+    Jpg.SetSize(uint32_t(Bitmap.Width()), uint32_t(Bitmap.Height()));
+    std::transform(Bitmap.Bits(), Bitmap.Bits() + Jpg.Pixels().size(), Jpg.Pixels().begin(),
+                   [](TColor32 c) { return c | 0xFF000000u; });
+}
+
+void Bmp32ToJpg(const TBitmap32& Bitmap, const std::filesystem::path& FileName) {
+    TJpegImage jpg;
+    Bmp32ToJpg(Bitmap, jpg);
+    jpg.SaveToFile(FileName);
+}
+
+std::string ResizeJpgImage(const std::string& JpgFileName, int DestWidth, int DestHeight) {
+    std::error_code ec;
+    if (JpgFileName.empty() || !std::filesystem::exists(JpgFileName, ec)) return {};
+    if (DestWidth <= 0 || DestHeight <= 0) return {};
+    if (uint32_t(DestWidth) > TJpegImage::kMaxSide || uint32_t(DestHeight) > TJpegImage::kMaxSide ||
+        uint64_t(DestWidth) * uint64_t(DestHeight) > TJpegImage::kMaxPixels)
+        throw EJpegError("JPEG image too large");
+    TJpegImage jpg;
+    jpg.LoadFromFile(JpgFileName);
+    TBitmap32 src(int(jpg.Width()), int(jpg.Height()));
+    std::copy(jpg.Pixels().begin(), jpg.Pixels().end(), src.Bits());
+    TBitmap32 dest(DestWidth, DestHeight);
+    AutoStretchBitmap(&src, &dest, true, 0);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "%dx%d.jpg", DestWidth, DestHeight);
+    const std::string name = JpgFileName + suffix;
+    Bmp32ToJpg(dest, name);
+    return name;
 }
 
 } // namespace vadiro

@@ -1,0 +1,172 @@
+// The JPEG codec and the JPEG helpers of skin pictures: round trips, and bad input refused with
+// a clear error.
+#include "core/uKvGr32Lib.h"
+#include "platform/gfx/JpegImage.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace gfx;
+using namespace vadiro;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+namespace {
+
+// Smooth colours: what JPEG keeps well, so a round trip stays close.
+void MakeSmooth(TBitmap32& bmp, int w, int h) {
+    bmp.SetSize(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bmp.SetPixel(x, y,
+                         Color32(uint8_t(40 + x * 160 / w), uint8_t(60 + y * 120 / h), 128, 100));
+}
+
+std::vector<uint8_t> EncodeSmooth(int w, int h, int quality = 95) {
+    TBitmap32 bmp;
+    MakeSmooth(bmp, w, h);
+    TJpegImage jpg;
+    Bmp32ToJpg(bmp, jpg);
+    jpg.CompressionQuality = quality;
+    return jpg.SaveToMemory();
+}
+
+int MaxChannelDistance(TColor32 a, TColor32 b) {
+    int d = 0;
+    for (int s = 0; s < 24; s += 8)
+        d = std::max(d, std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)));
+    return d;
+}
+
+// The offset of the first start-of-frame segment's height field.
+size_t FrameSizeOffset(const std::vector<uint8_t>& data) {
+    for (size_t i = 0; i + 9 < data.size(); ++i)
+        if (data[i] == 0xFF && (data[i + 1] == 0xC0 || data[i + 1] == 0xC2)) return i + 5;
+    ADD_FAILURE() << "no frame header";
+    return 0;
+}
+
+} // namespace
+
+TEST(JpegImage, RoundTripKeepsColoursCloseAndMakesThemOpaque) {
+    TBitmap32 bmp;
+    MakeSmooth(bmp, 37, 21); // not a multiple of the 8 x 8 blocks
+    TJpegImage out;
+    Bmp32ToJpg(bmp, out);
+    out.CompressionQuality = 95;
+    std::stringstream stream;
+    out.SaveToStream(stream);
+    TJpegImage in;
+    in.LoadFromStream(stream);
+    ASSERT_EQ(in.Width(), 37u);
+    ASSERT_EQ(in.Height(), 21u);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 37; ++x) {
+            const TColor32 got = in.Pixels()[size_t(y) * 37 + size_t(x)];
+            ASSERT_EQ(AlphaComponent(got), 255);
+            ASSERT_LE(MaxChannelDistance(got, bmp.Pixel(x, y)), 6) << x << "," << y;
+        }
+}
+
+TEST(JpegImage, BadInputIsRefusedWithAClearErrorAndLeavesTheImage) {
+    const std::vector<uint8_t> good = EncodeSmooth(24, 16);
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Data;
+    };
+    std::vector<TCase> cases;
+    cases.push_back({"empty", {}});
+    cases.push_back({"not a JPEG", {'h', 'e', 'l', 'l', 'o', 0, 1, 2, 3, 4, 5}});
+    cases.push_back({"signature only", {0xFF, 0xD8, 0xFF}});
+    cases.push_back({"cut in the header", {good.begin(), good.begin() + 40}});
+    cases.push_back({"cut in the picture data", {good.begin(), good.end() - good.size() / 3}});
+    cases.push_back({"cut before the end marker", {good.begin(), good.end() - 2}});
+    {
+        // 65535 x 65535 claimed by a small file: refused before anything that size is made.
+        std::vector<uint8_t> huge = good;
+        const size_t at = FrameSizeOffset(huge);
+        for (size_t i = 0; i < 4; ++i)
+            huge[at + i] = 0xFF;
+        cases.push_back({"oversized", huge});
+    }
+    {
+        // Within the side limit, beyond the pixel limit.
+        std::vector<uint8_t> many = good;
+        const size_t at = FrameSizeOffset(many);
+        many[at] = 0x30, many[at + 1] = 0x00, many[at + 2] = 0x30, many[at + 3] = 0x00;
+        cases.push_back({"too many pixels", many});
+    }
+    {
+        std::vector<uint8_t> zero = good;
+        const size_t at = FrameSizeOffset(zero);
+        zero[at + 2] = 0, zero[at + 3] = 0;
+        cases.push_back({"zero width", zero});
+    }
+    {
+        // The Huffman-coded data overwritten: corrupt, not merely short.
+        std::vector<uint8_t> garbled = good;
+        for (size_t i = garbled.size() / 2; i < garbled.size() - 2; ++i)
+            garbled[i] = uint8_t(i * 37);
+        cases.push_back({"corrupt data", garbled});
+    }
+    for (const TCase& c : cases) {
+        TJpegImage jpg;
+        jpg.LoadFromMemory(good);
+        try {
+            jpg.LoadFromMemory(c.Data);
+            ADD_FAILURE() << c.Name << ": no error";
+        } catch (const EJpegError& e) {
+            EXPECT_NE(std::string(e.what()), "") << c.Name;
+        }
+        EXPECT_EQ(jpg.Width(), 24u) << c.Name << ": the image is kept";
+        EXPECT_EQ(jpg.Pixels().size(), 24u * 16u) << c.Name;
+    }
+}
+
+TEST(JpegImage, FilesThatCannotBeReadOrWrittenThrow) {
+    TempDir dir;
+    TJpegImage jpg;
+    EXPECT_THROW(jpg.LoadFromFile(dir / "missing.jpg"), EJpegError);
+    EXPECT_THROW(jpg.SaveToMemory(), EJpegError) << "an empty image";
+    jpg.SetSize(4, 4);
+    EXPECT_THROW(jpg.SaveToFile(dir / "no-such-folder" / "x.jpg"), EJpegError);
+    EXPECT_THROW(jpg.SetSize(70000, 1), EJpegError);
+    EXPECT_THROW(Bmp32ToJpg(TBitmap32(), dir / "empty.jpg"), EJpegError);
+}
+
+TEST(ResizeJpgImage, CoverStretchesIntoANewFileNamedAfterTheSize) {
+    TempDir dir;
+    TBitmap32 bmp;
+    MakeSmooth(bmp, 60, 20);
+    const std::string name = (dir / "photo.jpg").string();
+    Bmp32ToJpg(bmp, name);
+    const std::string resized = ResizeJpgImage(name, 40, 30);
+    EXPECT_EQ(resized, name + "40x30.jpg");
+    TJpegImage jpg;
+    jpg.LoadFromFile(resized);
+    EXPECT_EQ(jpg.Width(), 40u);
+    EXPECT_EQ(jpg.Height(), 30u);
+    // Scaled by 1.5 to 90 x 30 and centred: the middle column shows the picture's middle.
+    const TColor32 mid = jpg.Pixels()[15 * 40 + 20];
+    EXPECT_LE(MaxChannelDistance(mid, bmp.Pixel(30, 10)), 8);
+}
+
+TEST(ResizeJpgImage, NothingForAMissingFileOrNoSizeAndAnErrorForABrokenOne) {
+    TempDir dir;
+    EXPECT_EQ(ResizeJpgImage((dir / "missing.jpg").string(), 10, 10), "");
+    EXPECT_EQ(ResizeJpgImage("", 10, 10), "");
+    TBitmap32 bmp;
+    MakeSmooth(bmp, 8, 8);
+    const std::string name = (dir / "a.jpg").string();
+    Bmp32ToJpg(bmp, name);
+    EXPECT_EQ(ResizeJpgImage(name, 0, 10), "");
+    EXPECT_EQ(ResizeJpgImage(name, 10, -1), "");
+    EXPECT_FALSE(std::filesystem::exists(name + "0x10.jpg"));
+    EXPECT_THROW(ResizeJpgImage(name, 70000, 70000), EJpegError);
+    const std::string broken = (dir / "broken.jpg").string();
+    WriteFile(broken, {0xFF, 0xD8, 0xFF, 0xE0, 0x00});
+    EXPECT_THROW(ResizeJpgImage(broken, 10, 10), EJpegError);
+}
