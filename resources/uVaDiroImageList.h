@@ -9,9 +9,14 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vadiro {
+
+// The form resource identifiers are compared in: blanks and control characters (every byte up
+// to the space) cut from both ends, ASCII letters upper-cased; other bytes, UTF-8 included, stay.
+std::string KvResIDKey(std::string_view ResID);
 
 // One named image of an image list. Its image is created with the item and shared, so that a
 // holder that took a std::shared_ptr of it keeps valid pixels after the item is gone.
@@ -38,6 +43,7 @@ public:
     void SetMadeForScale(int Percent) { FMadeForScale = Percent; }
 
     std::string DisplayName() const override;
+    void SetIndex(int Value) override;
 
 protected:
     // To another item: ResID, Description and the image (pixels and draw settings).
@@ -81,6 +87,8 @@ protected:
 private:
     friend class TVaDiroBitmapItem;
     void IdentifierChanged() { FIndexValid = false; }
+    // Keeps the index right when item Index changes its identifier.
+    void Renamed(int Index, const std::string& OldResID, const std::string& NewResID);
     void RebuildIndex() const;
     struct TIndex;
     std::unique_ptr<TIndex> FIndex;

@@ -11,4 +11,7 @@ public:
     explicit TVaDiroPng(vcl::TComponent* AOwner);
 };
 
+// Registers TVaDiroPng with the component streaming, so that forms carrying one can be read.
+void RegisterVaDiroPngClass();
+
 } // namespace vadiro

@@ -98,9 +98,9 @@ public:
     void SetDesigning(bool Value) { FDesigning = Value; }
     TOnGetImageEvent OnGetImage;
 
-    // Grows with every change that may make an identifier name another image or free one:
-    // adding, deleting, refreshing, reloading, and dropping a cached file. A holder that keeps
-    // an image fetches it again when this differs from the value it saw then.
+    // Grows with every change of the store: images added, replaced, deleted, grayed, restored
+    // or generated, the main list refreshed, reloaded or swapped, files cached. A holder that
+    // keeps an image fetches it again when this differs from the value it saw then.
     uint64_t ChangeCount() const { return FChangeCount; }
 
     // The image an identifier names, or null (never throws): an image file of that path, the
@@ -173,8 +173,15 @@ private:
     std::shared_ptr<TVaDiroImage> LookupFile(const std::string& FileName);
     std::shared_ptr<TVaDiroImage> CallHook(const std::string& ResID,
                                            std::shared_ptr<TVaDiroImage> Image);
+    // The first item of ResID that the store did not generate; -1 when none.
     int MainIndexOfNonGenerated(const std::string& ResID) const;
-    bool MakeVariant(int SourceIndex, double SourceScale, double Scale, TVaDiroImage& Dest);
+    // Resizes the best drawn variant of SourceResID at or below the level of Scale into Dest,
+    // by what lies between the source's scale and Scale; false when there is none. Item Skip
+    // is not taken.
+    bool MakeVariant(const std::string& SourceResID, double Scale, TVaDiroImage& Dest, int Skip);
+    // The backup identifier of Image when it is a scale variant of ResID in the main list;
+    // empty otherwise.
+    std::string VariantBackupID(const std::string& ResID, const TVaDiroImage* Image) const;
     void Changed() { ++FChangeCount; }
 
     vcl::TComponentRef<TVaDiroImageList> FImageList;

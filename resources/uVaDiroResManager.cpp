@@ -1,0 +1,568 @@
+#include "resources/uVaDiroResManager.h"
+
+#include "core/uGR32_Png.h"
+#include "core/uKvComm.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Streaming.h"
+#include "resources/uVaDiroImageList.h"
+#include "resources/uVaDiroResDM.h"
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vadiro {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kScaleMarker = "@DPI";
+
+bool FileExists(const std::string& Path) {
+    std::error_code ec;
+    return !Path.empty() && fs::is_regular_file(Path, ec);
+}
+
+// The folder of the running program, for identifiers that name a file beside it.
+const std::string& ExecutableFolder() {
+    static const std::string folder = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        if (ec && vcl::Application && !vcl::Application->ExeName().empty())
+            exe = fs::absolute(vcl::Application->ExeName(), ec);
+        return ec ? std::string() : exe.parent_path().string();
+    }();
+    return folder;
+}
+
+// A screen scale in whole percent, halves to even.
+int ScalePercent(double Scale) {
+    return int(std::nearbyint(Scale * 100));
+}
+
+std::string UpperAscii(std::string S) {
+    for (char& c : S)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return S;
+}
+
+// Reads a picture file into Image: PNG by its extension, its alpha deciding the draw mode.
+// The other draw settings of Image stay. Throws for anything it cannot read.
+void LoadPictureFile(const std::string& FileName, TVaDiroImage& Image) {
+    const std::string ext = UpperAscii(fs::path(FileName).extension().string());
+    if (ext != ".PNG")
+        throw std::runtime_error("Cannot load " + FileName + ": only PNG pictures are supported");
+    TVaDiroImage loaded;
+    loaded.CopyDrawSettings(Image);
+    bool alpha = false;
+    LoadPNGintoBitmap32(loaded, fs::path(FileName), alpha);
+    loaded.SetDrawMode(alpha ? gfx::TDrawMode::dmBlend : gfx::TDrawMode::dmOpaque);
+    Image.Assign(loaded);
+}
+
+// What identifies one version of a file on disk.
+std::pair<uintmax_t, int64_t> FileStamp(const std::string& Path) {
+    std::error_code ec;
+    uintmax_t size = fs::file_size(Path, ec);
+    if (ec) size = 0;
+    auto time = fs::last_write_time(Path, ec);
+    return {size, ec ? 0 : int64_t(time.time_since_epoch().count())};
+}
+
+void Grayscale(TBitmap32& Image) {
+    const size_t n = size_t(Image.Width()) * size_t(Image.Height());
+    gfx::TColor32* p = Image.Bits();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t c = p[i];
+        const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+        const uint32_t gray = (r * 61 + g * 174 + b * 21) >> 8;
+        p[i] = (c & 0xFF000000u) | gray << 16 | gray << 8 | gray;
+    }
+    Image.Changed();
+}
+
+bool IsGenerated(const TVaDiroBitmapItem* Item) {
+    return Item->Description() == kAutoAddDescription;
+}
+
+} // namespace
+
+// --- Scale suffixes --------------------------------------------------------------------------
+
+std::string GetDPIScaleTextFromResID(const std::string& ResID) {
+    size_t at = ResID.find(kScaleMarker);
+    return at == std::string::npos ? std::string() : ResID.substr(at, 7);
+}
+
+TKvResDPIScale TextToKvResDPIScale(const std::string& ADPIScaleText) {
+    if (ADPIScaleText == "@DPI150") return TKvResDPIScale::ds150;
+    if (ADPIScaleText == "@DPI200") return TKvResDPIScale::ds200;
+    if (ADPIScaleText == "@DPI300") return TKvResDPIScale::ds300;
+    return TKvResDPIScale::ds100;
+}
+
+TKvResDPIScale GetDPIScaleFromResID(const std::string& ResID) {
+    return TextToKvResDPIScale(GetDPIScaleTextFromResID(ResID));
+}
+
+std::string TrimDPIScaleText(const std::string& ResID) {
+    return ResID.substr(0, ResID.find(kScaleMarker));
+}
+
+std::string KvResDPIScaleToText(TKvResDPIScale ADPIScale) {
+    switch (ADPIScale) {
+    case TKvResDPIScale::ds150:
+        return "@DPI150";
+    case TKvResDPIScale::ds200:
+        return "@DPI200";
+    case TKvResDPIScale::ds300:
+        return "@DPI300";
+    case TKvResDPIScale::ds100:
+        break;
+    }
+    return {};
+}
+
+std::string IncludeDPIScaleText(const std::string& ResID, TKvResDPIScale ADPIScale) {
+    return TrimDPIScaleText(ResID) + KvResDPIScaleToText(ADPIScale);
+}
+
+double KvResDPIScaleFactor(TKvResDPIScale ADPIScale) {
+    switch (ADPIScale) {
+    case TKvResDPIScale::ds150:
+        return 1.5;
+    case TKvResDPIScale::ds200:
+        return 2.0;
+    case TKvResDPIScale::ds300:
+        return 3.0;
+    case TKvResDPIScale::ds100:
+        break;
+    }
+    return 1.0;
+}
+
+TKvResDPIScale KvResDPIScaleForScale(double Scale) {
+    if (!(Scale > 1.0)) return TKvResDPIScale::ds100;
+    const int p = ScalePercent(Scale);
+    if (p >= 300) return TKvResDPIScale::ds300;
+    if (p >= 200) return TKvResDPIScale::ds200;
+    return TKvResDPIScale::ds150;
+}
+
+int64_t GetVaDiroImageBytes(const TBitmap32* Image) {
+    if (!Image) return 0;
+    // File header (14 bytes), information header (40), then 32-bit rows, which need no padding.
+    return 14 + 40 + int64_t(Image->Width()) * int64_t(Image->Height()) * 4;
+}
+
+gfx::TRect FloatRectToRect(const gfx::TFloatRect& FloatRect) {
+    return {int(std::trunc(FloatRect.Left)), int(std::trunc(FloatRect.Top)),
+            int(std::trunc(FloatRect.Right)), int(std::trunc(FloatRect.Bottom))};
+}
+
+// --- TVaDiroResManager -----------------------------------------------------------------------
+
+TVaDiroResManager::TVaDiroResManager()
+    : FRunTimeImageList(std::make_unique<TVaDiroImageList>(nullptr)) {
+    FImageList = VaDiroResDM()->VaDiroImageListMain();
+}
+
+TVaDiroResManager::~TVaDiroResManager() = default;
+
+TVaDiroImageList* TVaDiroResManager::ImageList() const {
+    return FImageList.Get();
+}
+
+void TVaDiroResManager::SetImageList(TVaDiroImageList* Value) {
+    FImageList = Value;
+    Changed();
+}
+
+TVaDiroImage* TVaDiroResManager::GetImageByName(const std::string& ResID, bool UseDPIImage) {
+    return Lookup(ResID, UseDPIImage).get();
+}
+
+std::shared_ptr<TVaDiroImage> TVaDiroResManager::GetImageRefByName(const std::string& ResID,
+                                                                   bool UseDPIImage) {
+    return Lookup(ResID, UseDPIImage);
+}
+
+TVaDiroImage* TVaDiroResManager::GetImageByFileName(const std::string& FileName) {
+    return LookupFile(FileName).get();
+}
+
+std::shared_ptr<TVaDiroImage>
+TVaDiroResManager::GetImageRefByFileName(const std::string& FileName) {
+    return LookupFile(FileName);
+}
+
+std::shared_ptr<TVaDiroImage> TVaDiroResManager::Lookup(const std::string& ResID,
+                                                        bool UseDPIImage) {
+    if (KvResIDKey(ResID).empty()) return nullptr;
+    std::shared_ptr<TVaDiroImage> result;
+    if (FileExists(ResID)) result = LookupFile(ResID);
+    if (!result) {
+        int index = -1;
+        if (AppIsHighDPIMode() && UseDPIImage) index = GetResIDByDPIScale(ResID);
+        if (index < 0) index = IndexOfRes(ResID);
+        TVaDiroImageList* list = ImageList();
+        if (index >= 0 && list && index < list->Count())
+            result = list->Bitmaps()->Items(index)->BitmapRef();
+    }
+    if (!result) {
+        const std::string beside = GetAbsolutePathEx(ExecutableFolder(), ResID);
+        if (FileExists(beside)) result = LookupFile(beside);
+    }
+    if (OnGetImage) result = CallHook(ResID, std::move(result));
+    return result;
+}
+
+std::shared_ptr<TVaDiroImage> TVaDiroResManager::CallHook(const std::string& ResID,
+                                                          std::shared_ptr<TVaDiroImage> Image) {
+    // A copy: the handler may replace itself.
+    TOnGetImageEvent hook = OnGetImage;
+    std::shared_ptr<TVaDiroImage> found = Image;
+    hook(this, ResID, Image);
+    // An image of the hook's own lives at least until the hook is next asked for ResID.
+    if (Image && Image != found)
+        FHookImages[ResID] = Image;
+    else if (!FHookImages.empty())
+        FHookImages.erase(ResID);
+    return Image;
+}
+
+std::shared_ptr<TVaDiroImage> TVaDiroResManager::LookupFile(const std::string& FileName) {
+    const bool highDPI = AppIsHighDPIMode();
+    const double scale = highDPI ? GetDPIScaleValue(nullptr) : 1.0;
+    const bool scaled = scale > 1.0;
+    const int percent = scaled ? ScalePercent(scale) : 0;
+    // The cache key; the image is also stored under it, so that the next lookup finds it.
+    std::string key = FileName;
+    if (highDPI) {
+        key = TrimDPIScaleText(FileName);
+        if (scaled) key += KvResDPIScaleToText(KvResDPIScaleForScale(scale));
+    }
+    TVaDiroBitmapCollection* cache = FRunTimeImageList->Bitmaps();
+    TVaDiroBitmapItem* item = nullptr;
+    int index = cache->IndexOfResID(key);
+    if (index >= 0) item = cache->Items(index);
+    // A copy scaled for another screen scale is not reused: it is made again below, in place.
+    if (!item || item->MadeForScale() != percent) {
+        auto failed = FFailedFiles.find(FileName);
+        if (failed != FFailedFiles.end()) {
+            if (failed->second == FileStamp(FileName)) return nullptr;
+            FFailedFiles.erase(failed);
+        }
+        TVaDiroImage loaded;
+        try {
+            LoadPictureFile(FileName, loaded);
+        } catch (const std::exception&) {
+            // Painters look images up on every paint: a broken file is read again only once
+            // it changes.
+            FFailedFiles[FileName] = FileStamp(FileName);
+            return nullptr;
+        }
+        if (scaled) {
+            TVaDiroImage resized;
+            resized.SetDrawMode(gfx::TDrawMode::dmBlend);
+            ResizeBitmap32(loaded, resized, float(scale));
+            loaded.Assign(resized);
+        }
+        if (!item) {
+            item = cache->Add();
+            item->SetResID(key);
+        }
+        item->SetBitmap(loaded);
+        item->SetMadeForScale(percent);
+        Changed();
+    }
+    std::shared_ptr<TVaDiroImage> result = item->BitmapRef();
+    if (OnGetImage) result = CallHook(item->ResID(), std::move(result));
+    return result;
+}
+
+int TVaDiroResManager::MainIndexOfNonGenerated(const std::string& ResID) const {
+    TVaDiroImageList* list = ImageList();
+    if (!list) return -1;
+    TVaDiroBitmapCollection* items = list->Bitmaps();
+    int index = items->IndexOfResID(ResID);
+    if (index < 0 || !IsGenerated(items->Items(index))) return index;
+    const std::string key = KvResIDKey(ResID);
+    for (int i = index + 1; i < items->Count(); ++i)
+        if (!IsGenerated(items->Items(i)) && KvResIDKey(items->Items(i)->ResID()) == key) return i;
+    return -1;
+}
+
+bool TVaDiroResManager::MakeVariant(const std::string& SourceResID, double Scale,
+                                    TVaDiroImage& Dest, int Skip) {
+    // The best drawn image below the wanted level: generated variants are never a source, as
+    // they were made for one scale only.
+    const TKvResDPIScale level = KvResDPIScaleForScale(Scale);
+    for (int l = int(level); l >= int(TKvResDPIScale::ds100); --l) {
+        const std::string candidate = SourceResID + KvResDPIScaleToText(TKvResDPIScale(l));
+        const int index = MainIndexOfNonGenerated(candidate);
+        if (index < 0 || index == Skip) continue;
+        // The source is drawn for the scale its own suffix names, so the resize covers only
+        // what lies between that scale and the screen's.
+        const double sourceScale = KvResDPIScaleFactor(GetDPIScaleFromResID(candidate));
+        TVaDiroImage resized;
+        resized.SetDrawMode(gfx::TDrawMode::dmBlend);
+        ResizeBitmap32(*ImageList()->Bitmaps()->Items(index)->Bitmap(), resized,
+                       float(Scale / sourceScale));
+        Dest.Assign(resized);
+        return true;
+    }
+    return false;
+}
+
+int TVaDiroResManager::GetResIDByDPIScale(const std::string& SourceResID) {
+    TVaDiroImageList* list = ImageList();
+    const double scale = GetDPIScaleValue(nullptr);
+    if (!list || !(scale > 1.0)) return -1;
+    const int percent = ScalePercent(scale);
+    const std::string wanted =
+        TrimDPIScaleText(SourceResID) + KvResDPIScaleToText(KvResDPIScaleForScale(scale));
+    TVaDiroBitmapCollection* items = list->Bitmaps();
+    int index = IndexOfRes(wanted);
+    if (index >= 0) {
+        TVaDiroBitmapItem* item = items->Items(index);
+        if (!IsGenerated(item) || item->MadeForScale() == percent) return index;
+        // Generated for another scale (or read from a file, its scale unknown): made again for
+        // this one in the same image object, which its holders keep.
+        if (MakeVariant(SourceResID, scale, *item->Bitmap(), index)) {
+            item->SetMadeForScale(percent);
+            Changed();
+            DoImageChanged();
+        }
+        return index;
+    }
+    TVaDiroImage variant;
+    if (!MakeVariant(SourceResID, scale, variant, -1)) return -1;
+    index = AddRes(variant, wanted, kAutoAddDescription);
+    if (index >= 0) items->Items(index)->SetMadeForScale(percent);
+    return index;
+}
+
+int TVaDiroResManager::IndexOfRes(const std::string& ResID) const {
+    TVaDiroImageList* list = ImageList();
+    return list ? list->Bitmaps()->IndexOfResID(ResID) : -1;
+}
+
+int TVaDiroResManager::IndexOfFileName_RunTime(const std::string& FileName) const {
+    return FRunTimeImageList->Bitmaps()->IndexOfResID(FileName);
+}
+
+int TVaDiroResManager::AddRes(const TBitmap32& AImage, const std::string& ResID,
+                              const std::string& Description) {
+    TVaDiroImageList* list = ImageList();
+    if (!list) return -1;
+    TVaDiroBitmapItem* item = list->Bitmaps()->Add();
+    item->SetBitmap(AImage);
+    item->SetResID(ResID);
+    item->SetDescription(Description);
+    Changed();
+    DoImageChanged();
+    return list->Count() - 1;
+}
+
+int TVaDiroResManager::AddRes(const std::string& AImageFileName, std::string ResID,
+                              const std::string& Description) {
+    TVaDiroImage loaded;
+    LoadPictureFile(AImageFileName, loaded);
+    if (ResID.empty()) {
+        const fs::path path(AImageFileName);
+        ResID = path.filename().string();
+        const std::string ext = path.extension().string();
+        if (size_t at = ResID.find(ext); !ext.empty() && at != std::string::npos)
+            ResID.erase(at, ext.size());
+    }
+    return AddRes(loaded, ResID, Description);
+}
+
+int TVaDiroResManager::ReplaceRes(const std::string& DestResID, const TBitmap32& AImage) {
+    const int index = IndexOfRes(DestResID);
+    if (index < 0) return -1;
+    ImageList()->Bitmaps()->Items(index)->SetBitmap(AImage);
+    Changed();
+    DoImageChanged();
+    return index;
+}
+
+int TVaDiroResManager::ReplaceRes(const std::string& DestResID, const std::string& AImageFileName,
+                                  const std::string& /*NewResID*/,
+                                  const std::string& /*NewDescription*/) {
+    const int index = IndexOfRes(DestResID);
+    if (index < 0) return -1;
+    TVaDiroBitmapItem* item = ImageList()->Bitmaps()->Items(index);
+    TVaDiroImage loaded;
+    loaded.CopyDrawSettings(*item->Bitmap());
+    LoadPictureFile(AImageFileName, loaded);
+    item->SetBitmap(loaded);
+    Changed();
+    DoImageChanged();
+    return index;
+}
+
+void TVaDiroResManager::Delete(const std::string& ResID) {
+    if (const int index = IndexOfRes(ResID); index >= 0) {
+        ImageList()->Bitmaps()->Delete(index);
+        Changed();
+        DoImageChanged();
+        return;
+    }
+    FFailedFiles.erase(ResID);
+    if (const int index = IndexOfFileName_RunTime(ResID); index >= 0) {
+        FRunTimeImageList->Bitmaps()->Delete(index);
+        Changed();
+    }
+}
+
+// --- Backups and grayscale -------------------------------------------------------------------
+
+void TVaDiroResManager::BackupImageByID(const std::string& ResID) {
+    std::shared_ptr<TVaDiroImage> image = Lookup(ResID, false);
+    if (!image) return;
+    const std::string backup = ResID + kBackupSuffix;
+    if (IndexOfRes(backup) < 0)
+        AddRes(*image, backup, "");
+    else
+        ReplaceRes(backup, *image);
+}
+
+std::string TVaDiroResManager::VariantBackupID(const std::string& ResID,
+                                               const TVaDiroImage* Image) const {
+    TVaDiroImageList* list = ImageList();
+    if (!list) return {};
+    const int index = list->Bitmaps()->IndexOfImage(Image);
+    if (index < 0 || index == IndexOfRes(ResID)) return {};
+    // A scale variant of ResID: its backup carries the variant's suffix after the backup
+    // name, the name a scaled lookup of the backup would ask for.
+    const std::string& variant = list->Bitmaps()->Items(index)->ResID();
+    return TrimDPIScaleText(variant) + kBackupSuffix + GetDPIScaleTextFromResID(variant);
+}
+
+TVaDiroImage* TVaDiroResManager::MakeGrayscaleImageByID(const std::string& ResID,
+                                                        bool UseDPIImage) {
+    std::shared_ptr<TVaDiroImage> image = Lookup(ResID, UseDPIImage);
+    if (!image) return nullptr;
+    const std::string backup = ResID + kBackupSuffix;
+    if (const int b = IndexOfRes(backup); b < 0) {
+        BackupImageByID(ResID);
+    } else {
+        // The backup itself, never a scaled copy of it: the item ResID keeps its own size.
+        std::shared_ptr<TVaDiroImage> colours = ImageList()->Bitmaps()->Items(b)->BitmapRef();
+        ReplaceRes(ResID, *colours);
+    }
+    // A scale variant is grayed rather than the item ResID: it keeps its own colours aside.
+    if (const std::string variantBackup = VariantBackupID(ResID, image.get());
+        !variantBackup.empty()) {
+        if (const int vb = IndexOfRes(variantBackup); vb < 0)
+            AddRes(*image, variantBackup, "");
+        else
+            image->Assign(*ImageList()->Bitmaps()->Items(vb)->Bitmap());
+    }
+    Grayscale(*image);
+    Changed();
+    return image.get();
+}
+
+void TVaDiroResManager::RestoreImageByID(const std::string& ResID, bool UseDPIImage) {
+    std::shared_ptr<TVaDiroImage> image = Lookup(ResID, UseDPIImage);
+    if (!image) return;
+    const int b = IndexOfRes(ResID + kBackupSuffix);
+    if (b < 0) return;
+    std::shared_ptr<TVaDiroImage> colours = ImageList()->Bitmaps()->Items(b)->BitmapRef();
+    ReplaceRes(ResID, *colours);
+    const std::string variantBackup = VariantBackupID(ResID, image.get());
+    if (variantBackup.empty()) {
+        // The item ResID (done above) or an image of another list, such as a cached file.
+        if (image != colours) image->Assign(*colours);
+        return;
+    }
+    if (const int vb = IndexOfRes(variantBackup); vb >= 0) {
+        image->Assign(*ImageList()->Bitmaps()->Items(vb)->Bitmap());
+        Changed();
+        return;
+    }
+    // A variant generated after the graying, from the gray image: made again from the colours.
+    TVaDiroBitmapCollection* items = ImageList()->Bitmaps();
+    TVaDiroBitmapItem* item = items->Items(items->IndexOfImage(image.get()));
+    if (IsGenerated(item) && MakeVariant(TrimDPIScaleText(item->ResID()), GetDPIScaleValue(nullptr),
+                                         *image, items->IndexOfImage(image.get()))) {
+        Changed();
+        DoImageChanged();
+    }
+}
+
+// --- Updates and the design-time file --------------------------------------------------------
+
+void TVaDiroResManager::BeginUpdate() {
+    if (TVaDiroImageList* list = ImageList()) list->Bitmaps()->BeginUpdate();
+}
+
+void TVaDiroResManager::EndUpdate() {
+    if (TVaDiroImageList* list = ImageList()) list->Bitmaps()->EndUpdate();
+}
+
+namespace {
+
+void WriteListText(const std::string& FileName, TVaDiroImageList& List) {
+    const std::string text = vcl::WriteComponentToText(&List);
+    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), std::streamsize(text.size()));
+    out.close();
+    if (!out) throw std::runtime_error("Cannot write " + FileName);
+}
+
+} // namespace
+
+void TVaDiroResManager::ResetDefaultData() {
+    TVaDiroResDM* module = VaDiroResDMIfAssigned();
+    if (!module) throw std::runtime_error("VaDiroResDM is not assigned");
+    WriteListText(GetVaDiroInstallPath() + kDesignTimeResFileName, *module->VaDiroImageListMain());
+}
+
+void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
+    const std::string name = RunTimeResFileName.empty()
+                                 ? GetVaDiroInstallPath() + kDesignTimeResFileName
+                                 : RunTimeResFileName;
+    if (!FileExists(name)) {
+        try {
+            if (TVaDiroResDM* module = VaDiroResDMIfAssigned())
+                WriteListText(name, *module->VaDiroImageListMain());
+        } catch (const std::exception&) {
+            // Reported below as the missing file.
+        }
+    }
+    if (!FileExists(name)) throw std::runtime_error("Not found VaDiroDesignTimeRes.tmp file!");
+    TVaDiroImageList* list = ImageList();
+    if (!list) throw std::runtime_error("VaDiroResDM is not assigned");
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(name, ec);
+    if (ec || size > vcl::kMaxStreamFileSize)
+        throw vcl::EReadError("Cannot read " + name + ": missing or too large", "");
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in) throw vcl::EReadError("Cannot read " + name, "");
+    const std::vector<uint8_t> binary = vcl::ObjectTextToBinary(text.str());
+    Changed();
+    vcl::ReadComponentFromBinary(binary, list, nullptr, {"TVaDiroImageList"});
+    Changed();
+}
+
+void TVaDiroResManager::Reload() {
+    TVaDiroResDM* module = RecreateVaDiroResDM();
+    SetImageList(module->VaDiroImageListMain());
+}
+
+TVaDiroResManager* TVaDiroResManagerObj() {
+    static const std::unique_ptr<TVaDiroResManager> store(new TVaDiroResManager());
+    return store.get();
+}
+
+} // namespace vadiro
