@@ -9,6 +9,7 @@
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/win/Messages.h"
 
 #include <array>
 #include <cstdint>
@@ -160,6 +161,25 @@ void FreeDynPng(TPngArray& Pngs);
 void FreeArray9BlockImg(TImgArray9Block& Imgs);
 void FreeArray9BlockPng(TPngArray9Block& Pngs);
 void FreeArray3BlockPng(TPngArray3Block& Pngs);
+
+// --- Messages of skinned controls ---
+
+// Reserved for a control that takes the focus when captured; nothing sends or handles it yet.
+inline constexpr win::UINT CWM_CaptureFocus = 0x0BD0;
+// The parent's background changed: repaint body and frame against it (WParam 0).
+inline constexpr win::UINT CWM_CheckParentBg = 0x0BD1;
+
+// --- Shared constants of skinned forms ---
+
+// The WM_SYSCOMMAND code that starts dragging a form: SC_MOVE with HTCAPTION in its low bits.
+inline constexpr win::WPARAM WM_F012 = 0xF012;
+static_assert(WM_F012 == (win::SC_MOVE | win::WPARAM(win::HTCAPTION)));
+// Bits of a skinned form's FormState. FS_SIZING is never set by the library.
+inline constexpr unsigned FS_SIZING = 0x0001;
+// A minimize has begun.
+inline constexpr unsigned FS_ANIMMINIMIZING = 0x0100;
+// A restore has begun.
+inline constexpr unsigned FS_ANIMRESTORING = 0x0200;
 
 // --- Globals ---
 

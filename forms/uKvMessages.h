@@ -2,16 +2,12 @@
 // applications send and handle these messages by number.
 #pragma once
 
+// The messages of skinned controls and the form-state bits are declared with the shared
+// vocabulary, which every skinned control includes.
+#include "core/uVaDiroIntf.h"
 #include "platform/win/Messages.h"
 
 namespace vadiro {
-
-// --- Messages of skinned controls ---
-
-// Reserved for a control that takes the focus when captured; nothing sends or handles it yet.
-inline constexpr win::UINT CWM_CaptureFocus = 0x0BD0;
-// The parent's background changed: repaint body and frame against it (WParam 0).
-inline constexpr win::UINT CWM_CheckParentBg = 0x0BD1;
 
 // --- Messages of skinned forms (0x0BD2 is not used) ---
 
@@ -39,17 +35,5 @@ inline constexpr win::UINT CM_MENU_CLOSED = 0xCB59;
 inline constexpr win::UINT CM_ENTER_MENU_LOOP = 0xCB5A;
 // WM_EXITMENULOOP passed on, with its parameters.
 inline constexpr win::UINT CM_EXIT_MENU_LOOP = 0xCB5B;
-
-// --- Shared constants of skinned forms ---
-
-// The WM_SYSCOMMAND code that starts dragging a form: SC_MOVE with HTCAPTION in its low bits.
-inline constexpr win::WPARAM WM_F012 = 0xF012;
-static_assert(WM_F012 == (win::SC_MOVE | win::WPARAM(win::HTCAPTION)));
-// Bits of a skinned form's FormState. FS_SIZING is never set by the library.
-inline constexpr unsigned FS_SIZING = 0x0001;
-// A minimize has begun.
-inline constexpr unsigned FS_ANIMMINIMIZING = 0x0100;
-// A restore has begun.
-inline constexpr unsigned FS_ANIMRESTORING = 0x0200;
 
 } // namespace vadiro
