@@ -12,11 +12,20 @@ namespace {
 constexpr const char* kModuleName = "VaDiroResDM";
 constexpr const char* kListName = "VaDiroImageListMain";
 
-// The stored form of the default module. The built-in catalogue hands its "TPF0" bytes in
-// through SetDefaultResDMStream before the module is first made.
-std::vector<uint8_t>& StoredForm() {
-    static std::vector<uint8_t> form;
+// The stored form of the default module: the built-in bytes, used where they lie, until an
+// application sets its own.
+struct TStoredForm {
+    std::vector<uint8_t> Owned;
+    std::span<const uint8_t> Bytes = BuiltInResDMStream();
+};
+
+TStoredForm& Form() {
+    static TStoredForm form;
     return form;
+}
+
+std::span<const uint8_t> StoredForm() {
+    return Form().Bytes;
 }
 
 std::unique_ptr<TVaDiroResDM>& DefaultModule() {
@@ -48,7 +57,9 @@ void RegisterVaDiroResDMClasses() {
 }
 
 void SetDefaultResDMStream(std::span<const uint8_t> Data) {
-    StoredForm().assign(Data.begin(), Data.end());
+    TStoredForm& form = Form();
+    form.Owned.assign(Data.begin(), Data.end());
+    form.Bytes = form.Owned;
 }
 
 std::span<const uint8_t> DefaultResDMStream() {

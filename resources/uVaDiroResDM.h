@@ -27,10 +27,14 @@ public:
 // Registers TVaDiroResDM (and the image list classes) with the component streaming.
 void RegisterVaDiroResDMClasses();
 
-// The stored form ("TPF0" binary) the default module is made from; empty by default, which
-// gives a module with an empty image list. The bytes are copied.
+// The stored form ("TPF0" binary) the default module is made from: the built-in skin unless
+// another was set. An empty one gives a module with an empty image list. The bytes are copied.
 void SetDefaultResDMStream(std::span<const uint8_t> Data);
 std::span<const uint8_t> DefaultResDMStream();
+
+// The built-in skin's stored form, compiled into the library (the vadiro_skin library, made at
+// build time from the skin folder by vadiro_skinpack).
+std::span<const uint8_t> BuiltInResDMStream();
 
 // A new module without owner, read from the stored form and named "VaDiroResDM"; it always has
 // an image list "VaDiroImageListMain". Throws the streaming's error for a bad stored form.

@@ -1,0 +1,6 @@
+// The packing tool itself builds the built-in skin, so it runs without one.
+#include "resources/uVaDiroResDM.h"
+
+std::span<const uint8_t> vadiro::BuiltInResDMStream() {
+    return {};
+}
