@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
+
+#include <jpeglib.h>
 
 using namespace gfx;
 using namespace vadiro;
@@ -49,7 +53,75 @@ size_t FrameSizeOffset(const std::vector<uint8_t>& data) {
     return 0;
 }
 
+// A gray 16 x 16 JPEG written by libjpeg itself: baseline, or progressive in the given scans.
+std::vector<uint8_t> EncodeGray(const std::vector<jpeg_scan_info>& scans) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = cinfo.image_height = 16;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    if (!scans.empty()) {
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = int(scans.size());
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPLE row[16];
+    while (cinfo.next_scanline < 16) {
+        for (int x = 0; x < 16; ++x)
+            row[x] = JSAMPLE(x * 8 + cinfo.next_scanline * 4);
+        JSAMPROW rows[1] = {row};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> data(buffer, buffer + size);
+    std::free(buffer);
+    return data;
+}
+
+// A progressive script of 1 + 63 * (1 + refinements) scans: the DC, then every AC coefficient
+// alone, first at a reduced precision and then refined bit by bit.
+std::vector<jpeg_scan_info> ManyScans(int refinements) {
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {0, 0, 0, 0}, k, k, 0, refinements});
+        for (int a = refinements; a > 0; --a)
+            scans.push_back({1, {0, 0, 0, 0}, k, k, a, a - 1});
+    }
+    return scans;
+}
+
 } // namespace
+
+TEST(JpegImage, GrayAndProgressiveFilesDecodeAndTooManyScansAreRefused) {
+    for (int refinements : {-1, 0, 6}) {
+        SCOPED_TRACE(refinements);
+        const auto data =
+            EncodeGray(refinements < 0 ? std::vector<jpeg_scan_info>{} : ManyScans(refinements));
+        TJpegImage jpg;
+        jpg.LoadFromMemory(data);
+        ASSERT_EQ(jpg.Width(), 16u);
+        const TColor32 p = jpg.Pixels()[5 * 16 + 3]; // gray 3 * 8 + 5 * 4 = 44
+        EXPECT_EQ(AlphaComponent(p), 255);
+        EXPECT_EQ(RedComponent(p), BlueComponent(p));
+        EXPECT_NEAR(RedComponent(p), 44, 4);
+    }
+    // 1 + 63 * 8 = 505 scans: each one revisits the whole picture, so the count is bounded.
+    TJpegImage jpg;
+    try {
+        jpg.LoadFromMemory(EncodeGray(ManyScans(7)));
+        ADD_FAILURE() << "no error";
+    } catch (const EJpegError& e) {
+        EXPECT_NE(std::string(e.what()).find("too many scans"), std::string::npos) << e.what();
+    }
+}
 
 TEST(JpegImage, RoundTripKeepsColoursCloseAndMakesThemOpaque) {
     TBitmap32 bmp;
