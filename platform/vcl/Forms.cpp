@@ -665,9 +665,9 @@ TApplication::~TApplication() {
 }
 
 void TApplication::Initialize(int argc, char** argv) {
-    // The headless backend is the default of the window system; a backend installed before
-    // (by a test, or a real-window one later) is kept.
-    (void)Backend();
+    // Real windows when a display is there (or when asked for), headless otherwise; a backend
+    // installed before (by a test, or by the window system's first use) is kept.
+    if (!BackendInstalled()) InstallBackend(BackendChoice(argc, argv));
     if (argc > 0 && argv && argv[0]) {
         FExeName = argv[0];
         if (FTitle.empty()) FTitle = std::filesystem::path(FExeName).stem().string();

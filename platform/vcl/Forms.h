@@ -257,7 +257,9 @@ public:
     explicit TApplication(TComponent* AOwner);
     ~TApplication() override;
 
-    // Prepares the window system: the headless backend unless one is installed already.
+    // Prepares the window system unless a backend is installed already: SDL windows when a
+    // display can be opened, headless otherwise; --sdl or --headless among the arguments, or
+    // VADIRO_BACKEND=sdl|headless, force one (a forced SDL that cannot start throws).
     void Initialize(int argc = 0, char** argv = nullptr);
     // Makes a form owned by the application; the first becomes the main form.
     template <class T> T* CreateForm() {

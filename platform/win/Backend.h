@@ -84,5 +84,17 @@ public:
 // windows that remain are destroyed). Without one, a headless backend is made on first use.
 void SetBackend(std::unique_ptr<TBackend> backend);
 TBackend& Backend();
+// Whether a backend has been installed or made yet.
+bool BackendInstalled();
+
+// The backend an application asks for.
+enum class TBackendChoice { Auto, Headless, Sdl };
+// The choice made by the arguments (--headless or --sdl; the last one counts), else by the
+// environment variable VADIRO_BACKEND (headless or sdl), else Auto.
+TBackendChoice BackendChoice(int argc, char** argv);
+// Installs the backend of an application: real windows through SDL when asked for, or when
+// Auto and a display can be opened; headless otherwise. Throws std::runtime_error when SDL was
+// asked for and cannot start.
+void InstallBackend(TBackendChoice choice);
 
 } // namespace win

@@ -1,0 +1,95 @@
+// The gallery: one form showing the library's controls in their states, and a layered window
+// with per-pixel alpha over it. Each component the library gains joins it.
+#pragma once
+
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/PaintBox32.h"
+
+#include <string>
+#include <vector>
+
+namespace gallery {
+
+// Button faces in their four states (normal, hot, pressed, disabled), drawn side by side.
+class TStatesBox : public vcl::TCustomPaintBox32 {
+public:
+    explicit TStatesBox(vcl::TComponent* AOwner);
+
+protected:
+    void DoPaintBuffer() override;
+};
+
+// A button that follows the mouse (hot, pressed) and counts its clicks.
+class TDemoButton : public vcl::TCustomControl {
+public:
+    explicit TDemoButton(vcl::TComponent* AOwner);
+    int Clicks() const { return FClicks; }
+    bool Hot() const { return FHot; }
+    bool Pressed() const { return FPressed; }
+    void Click() override;
+    // The face colour of the current state.
+    gfx::TColor FaceColor() const;
+
+protected:
+    void Paint() override;
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+    void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+
+private:
+    int FClicks = 0;
+    bool FHot = false;
+    bool FPressed = false;
+};
+
+// A focusable box that shows the keys pressed on it and the text typed into it.
+class TKeyBox : public vcl::TCustomControl {
+public:
+    explicit TKeyBox(vcl::TComponent* AOwner);
+    const std::u32string& Typed() const { return FTyped; }
+    // Virtual keys of the key-down messages, in order.
+    const std::vector<int>& Keys() const { return FKeys; }
+    void ClearInput();
+
+protected:
+    void Paint() override;
+    void KeyDown(win::WORD& Key, vcl::TShiftState Shift) override;
+    void KeyPress(char32_t& Key) override;
+    void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+    void Dispatch(vcl::TMessage& Message) override;
+
+private:
+    std::u32string FTyped;
+    std::vector<int> FKeys;
+};
+
+// The gallery form. Its layered badge (a half-transparent rounded plate with text) lies over
+// the form's lower right corner and follows the form.
+class TGalleryForm : public vcl::TForm {
+public:
+    explicit TGalleryForm(vcl::TComponent* AOwner);
+    ~TGalleryForm() override;
+
+    TStatesBox* States() const { return FStates; }
+    TDemoButton* Button() const { return FButton; }
+    TKeyBox* KeyBox() const { return FKeyBox; }
+    win::HWND Badge() const { return FBadge; }
+    // Where the badge lies relative to the form's window.
+    static constexpr int kBadgeX = 330, kBadgeY = 200, kBadgeW = 170, kBadgeH = 100;
+    // The badge's plate colour: straight alpha, half transparent.
+    static constexpr gfx::TColor32 kBadgeColor = 0x802050E0;
+
+protected:
+    void Dispatch(vcl::TMessage& Message) override;
+    void DoShow() override;
+
+private:
+    void PlaceBadge();
+    TStatesBox* FStates = nullptr;
+    TDemoButton* FButton = nullptr;
+    TKeyBox* FKeyBox = nullptr;
+    win::HWND FBadge = nullptr;
+};
+
+} // namespace gallery

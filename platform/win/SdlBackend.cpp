@@ -1,0 +1,757 @@
+#include "platform/win/SdlBackend.h"
+
+#include "platform/win/HeadlessBackend.h"
+#include "platform/win/Internal.h"
+#include "platform/win/SdlX11.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace win {
+
+namespace {
+
+using TKind = TInputEvent::TKind;
+
+// The virtual key of an SDL key. Letters and digits follow what the key types on the active
+// layout (as the platform's VK_A..VK_Z do); keys that type something else on this layout take
+// the code of the US key at the same place, and the rest go by their name.
+int VirtualKey(SDL_Keycode sym, SDL_Scancode scan) {
+    if (sym >= SDLK_a && sym <= SDLK_z) return 'A' + (sym - SDLK_a);
+    if (sym >= SDLK_0 && sym <= SDLK_9) return '0' + (sym - SDLK_0);
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return VK_F1 + (sym - SDLK_F1);
+    if (sym >= SDLK_F13 && sym <= SDLK_F24) return VK_F1 + 12 + (sym - SDLK_F13);
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (sym - SDLK_KP_1);
+    struct TPair {
+        SDL_Keycode Sym;
+        int Vk;
+    };
+    static constexpr TPair kNamed[] = {
+        {SDLK_BACKSPACE, VK_BACK},
+        {SDLK_TAB, VK_TAB},
+        {SDLK_RETURN, VK_RETURN},
+        {SDLK_KP_ENTER, VK_RETURN},
+        {SDLK_ESCAPE, VK_ESCAPE},
+        {SDLK_SPACE, VK_SPACE},
+        {SDLK_LSHIFT, VK_SHIFT},
+        {SDLK_RSHIFT, VK_SHIFT},
+        {SDLK_LCTRL, VK_CONTROL},
+        {SDLK_RCTRL, VK_CONTROL},
+        {SDLK_LALT, VK_MENU},
+        {SDLK_RALT, VK_MENU},
+        {SDLK_LGUI, VK_LWIN},
+        {SDLK_RGUI, VK_RWIN},
+        {SDLK_APPLICATION, VK_APPS},
+        {SDLK_PAUSE, VK_PAUSE},
+        {SDLK_CAPSLOCK, VK_CAPITAL},
+        {SDLK_PRINTSCREEN, VK_SNAPSHOT},
+        {SDLK_NUMLOCKCLEAR, VK_NUMLOCK},
+        {SDLK_SCROLLLOCK, VK_SCROLL},
+        {SDLK_PAGEUP, VK_PRIOR},
+        {SDLK_PAGEDOWN, VK_NEXT},
+        {SDLK_END, VK_END},
+        {SDLK_HOME, VK_HOME},
+        {SDLK_LEFT, VK_LEFT},
+        {SDLK_UP, VK_UP},
+        {SDLK_RIGHT, VK_RIGHT},
+        {SDLK_DOWN, VK_DOWN},
+        {SDLK_INSERT, VK_INSERT},
+        {SDLK_DELETE, VK_DELETE},
+        {SDLK_KP_0, VK_NUMPAD0},
+        {SDLK_KP_MULTIPLY, VK_MULTIPLY},
+        {SDLK_KP_PLUS, VK_ADD},
+        {SDLK_KP_MINUS, VK_SUBTRACT},
+        {SDLK_KP_PERIOD, VK_DECIMAL},
+        {SDLK_KP_DIVIDE, VK_DIVIDE},
+    };
+    for (const TPair& p : kNamed)
+        if (p.Sym == sym) return p.Vk;
+    struct TScan {
+        SDL_Scancode Scan;
+        int Vk;
+    };
+    static constexpr TScan kPlaced[] = {
+        {SDL_SCANCODE_1, '1'},
+        {SDL_SCANCODE_2, '2'},
+        {SDL_SCANCODE_3, '3'},
+        {SDL_SCANCODE_4, '4'},
+        {SDL_SCANCODE_5, '5'},
+        {SDL_SCANCODE_6, '6'},
+        {SDL_SCANCODE_7, '7'},
+        {SDL_SCANCODE_8, '8'},
+        {SDL_SCANCODE_9, '9'},
+        {SDL_SCANCODE_0, '0'},
+        {SDL_SCANCODE_SEMICOLON, VK_OEM_1},
+        {SDL_SCANCODE_EQUALS, VK_OEM_PLUS},
+        {SDL_SCANCODE_COMMA, VK_OEM_COMMA},
+        {SDL_SCANCODE_MINUS, VK_OEM_MINUS},
+        {SDL_SCANCODE_PERIOD, VK_OEM_PERIOD},
+        {SDL_SCANCODE_SLASH, VK_OEM_2},
+        {SDL_SCANCODE_GRAVE, VK_OEM_3},
+        {SDL_SCANCODE_LEFTBRACKET, VK_OEM_4},
+        {SDL_SCANCODE_BACKSLASH, VK_OEM_5},
+        {SDL_SCANCODE_RIGHTBRACKET, VK_OEM_6},
+        {SDL_SCANCODE_APOSTROPHE, VK_OEM_7},
+        {SDL_SCANCODE_NONUSBACKSLASH, VK_OEM_102},
+    };
+    for (const TScan& p : kPlaced)
+        if (p.Scan == scan) return p.Vk;
+    return 0;
+}
+
+// Whether TranslateMessage types a WM_CHAR for this key itself (so SDL's text for the same
+// press must not be delivered a second time).
+bool TranslatedKey(int vk, const uint8_t* keyState) {
+    if ((keyState[VK_CONTROL] & 0x80) || (keyState[VK_MENU] & 0x80)) return false;
+    return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+}
+
+// UTF-8 to code points; a malformed sequence gives U+FFFD for its first byte.
+std::vector<char32_t> CodePoints(const char* s) {
+    std::vector<char32_t> out;
+    size_t len = std::strlen(s);
+    for (size_t i = 0; i < len;) {
+        auto c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t cp = 0xFFFD;
+        bool ok = n > 0 && i + n <= len;
+        if (ok) {
+            cp = n == 1 ? c : char32_t(c & (0x7F >> n));
+            for (size_t k = 1; k < n && ok; ++k) {
+                auto cc = static_cast<unsigned char>(s[i + k]);
+                ok = (cc & 0xC0) == 0x80;
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+        }
+        if (!ok) {
+            cp = 0xFFFD;
+            n = 1;
+        }
+        out.push_back(cp);
+        i += n;
+    }
+    return out;
+}
+
+SDL_SystemCursor SdlCursor(TCursorShape shape) {
+    switch (shape) {
+    case TCursorShape::IBeam:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case TCursorShape::Wait:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case TCursorShape::Cross:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case TCursorShape::SizeNWSE:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case TCursorShape::SizeNESW:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case TCursorShape::SizeWE:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case TCursorShape::SizeNS:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case TCursorShape::SizeAll:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case TCursorShape::No:
+        return SDL_SYSTEM_CURSOR_NO;
+    case TCursorShape::Hand:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case TCursorShape::AppStarting:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// Straight alpha to the premultiplied form a compositor expects, rounded to nearest.
+inline uint32_t Premultiply(gfx::TColor32 c) {
+    uint32_t a = c >> 24;
+    if (a == 255) return c;
+    auto ch = [a](uint32_t v) { return (v * a + 127) / 255; };
+    return (a << 24) | (ch((c >> 16) & 0xFF) << 16) | (ch((c >> 8) & 0xFF) << 8) | ch(c & 0xFF);
+}
+
+// The hint values SDL reads when windows are made; put back when the backend goes.
+constexpr const char* kHints[] = {
+    SDL_HINT_VIDEODRIVER,
+    SDL_HINT_NO_SIGNAL_HANDLERS,
+    SDL_HINT_FRAMEBUFFER_ACCELERATION,
+    SDL_HINT_VIDEO_X11_WINDOW_VISUALID,
+    SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR,
+    SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH,
+    SDL_HINT_IME_SHOW_UI,
+    SDL_HINT_VIDEO_ALLOW_SCREENSAVER,
+    SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN,
+};
+
+} // namespace
+
+// A native window and what the backend knows of it.
+struct TSdlBackend::TNative {
+    SDL_Window* Window = nullptr;
+    bool Shaped = false; // made by SDL_CreateShapedWindow
+    RECT Bounds;
+    bool Shown = false;   // the window system shows it
+    bool Mapped = false;  // the native window is shown
+    bool Dirty = true;    // pixels changed since the last upload
+    bool Topmost = false; // as last given to SDL
+    std::string Title;
+    std::vector<uint8_t> ShapeMask; // the binary alpha last given (shaped windows)
+};
+
+// SDL state that the header keeps out of sight.
+struct TSdlBackend::TState {
+    std::array<SDL_Cursor*, 14> Cursors{};
+    TCursorShape Cursor = TCursorShape::Arrow;
+    bool WindowManager = false;
+    bool Captured = false;
+    HWND FocusGiven = nullptr; // the window we last asked the display to focus
+    bool FocusPending = false; // ... and its focus has not been reported yet
+    bool RootKnown = false;    // RootPos holds the pointer's last root position
+    POINT RootPos;
+    bool LastKeyTyped = false; // the last event was a key that TranslateMessage types
+    uint64_t DirtySince = 0;   // when a surface first changed since the last Present
+    bool AnyDirty = false;
+    gfx::TBitmap32 Image; // scratch for composing
+};
+
+TSdlBackend::TSdlBackend() : FState(std::make_unique<TState>()) {
+    auto hint = [](const char* name, const char* value) {
+        SDL_SetHintWithPriority(name, value, SDL_HINT_OVERRIDE);
+    };
+    // Ctrl+C and SIGTERM end the process as usual rather than becoming window events.
+    hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The plain framebuffer keeps the window's alpha; the accelerated path drops it.
+    hint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    hint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    hint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    hint(SDL_HINT_IME_SHOW_UI, "1");
+    // An idle form must not keep the screen saver away.
+    hint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // Only drivers that show windows on a desktop; SDL's fallbacks (off-screen, frame buffer
+    // console) would take over silently where no display is.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    hint(SDL_HINT_VIDEODRIVER, asked && *asked ? asked : "x11,wayland");
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (started &&
+        (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        SDL_SetError("no desktop display (SDL chose the %s driver)", driver ? driver : "no");
+        started = false;
+    }
+    if (!started) {
+        std::string why = SDL_GetError();
+        for (const char* h : kHints)
+            SDL_ResetHint(h);
+        throw std::runtime_error("cannot open a display through SDL: " + why);
+    }
+    if (std::strcmp(driver, "x11") == 0) {
+        sdlx11::TDisplayInfo info;
+        sdlx11::ProbeDisplay(info);
+        FState->WindowManager = info.WindowManager;
+        if (info.Compositor && info.ArgbVisual) {
+            FAlphaMode = TSdlAlphaMode::Composited;
+            hint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(info.ArgbVisual).c_str());
+        } else {
+            FAlphaMode = TSdlAlphaMode::Shaped;
+        }
+        // Pointer events carry root coordinates only in the display's own form.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    }
+    SDL_StartTextInput();
+}
+
+TSdlBackend::~TSdlBackend() {
+    for (auto& [h, n] : FNatives)
+        DestroyNative(*n);
+    FNatives.clear();
+    for (SDL_Cursor* c : FState->Cursors)
+        if (c) SDL_FreeCursor(c);
+    SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+    for (const char* h : kHints)
+        SDL_ResetHint(h);
+}
+
+// --- Surfaces ---------------------------------------------------------------------------
+
+TSdlBackend::TNative* TSdlBackend::NativeOf(HWND hwnd) {
+    auto it = FNatives.find(hwnd);
+    return it == FNatives.end() ? nullptr : it->second.get();
+}
+
+void TSdlBackend::SurfaceCreated(HWND hwnd) {
+    FNatives[hwnd] = std::make_unique<TNative>();
+}
+
+void TSdlBackend::SurfaceDestroyed(HWND hwnd) {
+    auto it = FNatives.find(hwnd);
+    if (it == FNatives.end()) return;
+    DestroyNative(*it->second);
+    if (FState->FocusGiven == hwnd) FState->FocusGiven = nullptr;
+    FNatives.erase(it);
+}
+
+void TSdlBackend::SurfaceBoundsChanged(HWND hwnd, const RECT& bounds) {
+    TNative* n = NativeOf(hwnd);
+    if (!n) return;
+    RECT old = n->Bounds;
+    n->Bounds = bounds;
+    if (!n->Window) return;
+    if (bounds.Width() != old.Width() || bounds.Height() != old.Height()) {
+        SDL_SetWindowSize(n->Window, std::max(1, bounds.Width()), std::max(1, bounds.Height()));
+        n->Dirty = true;
+        n->ShapeMask.clear();
+    }
+    if (bounds.TopLeft() != old.TopLeft())
+        SDL_SetWindowPosition(n->Window, bounds.Left, bounds.Top);
+}
+
+void TSdlBackend::SurfaceShown(HWND hwnd, bool shown) {
+    TNative* n = NativeOf(hwnd);
+    if (!n) return;
+    n->Shown = shown;
+    n->Dirty = true;
+    if (!shown && n->Window && n->Mapped) {
+        SDL_HideWindow(n->Window);
+        n->Mapped = false;
+    }
+    // Showing waits for the first upload, so that no empty window flashes up.
+    if (shown) SurfaceChanged(hwnd);
+}
+
+void TSdlBackend::SurfaceChanged(HWND hwnd) {
+    TNative* n = NativeOf(hwnd);
+    if (!n) return;
+    n->Dirty = true;
+    if (!FState->AnyDirty) FState->DirtySince = Now();
+    FState->AnyDirty = true;
+}
+
+void TSdlBackend::ZOrderChanged() {
+    Restack();
+}
+
+void TSdlBackend::EnsureNative(HWND hwnd, TNative& n) {
+    detail::TWindow* w = detail::Win(hwnd);
+    if (!w) return;
+    bool wantShape = FAlphaMode == TSdlAlphaMode::Shaped &&
+                     ((w->ExStyle & WS_EX_LAYERED) || w->WindowRgn.has_value());
+    if (n.Window && wantShape == n.Shaped) return;
+    DestroyNative(n);
+    Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN;
+    bool noActivate = (w->ExStyle & WS_EX_NOACTIVATE) != 0;
+    // Windows that never take the focus are placed exactly and left alone by the window
+    // manager, as menus and tips are.
+    // SDL takes one window kind at most.
+    if (noActivate)
+        flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_SKIP_TASKBAR;
+    else if (w->ExStyle & WS_EX_TOOLWINDOW)
+        flags |= SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY;
+    if (w->ExStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    n.Title = w->Text;
+    int width = std::max(1, n.Bounds.Width()), height = std::max(1, n.Bounds.Height());
+    if (wantShape)
+        n.Window =
+            SDL_CreateShapedWindow(n.Title.c_str(), 0, 0, unsigned(width), unsigned(height), flags);
+    else
+        n.Window =
+            SDL_CreateWindow(n.Title.c_str(), n.Bounds.Left, n.Bounds.Top, width, height, flags);
+    if (!n.Window) return;
+    n.Shaped = wantShape;
+    n.Topmost = (w->ExStyle & WS_EX_TOPMOST) != 0;
+    n.Mapped = false;
+    n.Dirty = true;
+    n.ShapeMask.clear();
+    SDL_SetWindowPosition(n.Window, n.Bounds.Left, n.Bounds.Top);
+}
+
+void TSdlBackend::DestroyNative(TNative& n) {
+    if (n.Window) SDL_DestroyWindow(n.Window);
+    n.Window = nullptr;
+    n.Mapped = false;
+    n.Shaped = false;
+    n.ShapeMask.clear();
+}
+
+void TSdlBackend::PresentOne(HWND hwnd, TNative& n) {
+    n.Dirty = false;
+    detail::TWindow* w = detail::Win(hwnd);
+    gfx::TBitmap32& img = FState->Image;
+    // Hidden, minimised, and layered windows never given content show nothing.
+    bool show = w && n.Shown && !w->Minimized() && ComposeWindowImage(hwnd, img) &&
+                img.Width() > 0 && img.Height() > 0;
+    if (!show) {
+        if (n.Window && n.Mapped) {
+            if (w && w->Minimized() && FState->WindowManager)
+                SDL_MinimizeWindow(n.Window);
+            else
+                SDL_HideWindow(n.Window);
+            n.Mapped = false;
+        }
+        return;
+    }
+    EnsureNative(hwnd, n);
+    if (!n.Window) return;
+    if (w->Text != n.Title) {
+        n.Title = w->Text;
+        SDL_SetWindowTitle(n.Window, n.Title.c_str());
+    }
+    int width = img.Width(), height = img.Height();
+    if (n.Shaped) {
+        std::vector<uint8_t> mask(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const gfx::TColor32* row = img.ScanLine(y);
+            for (int x = 0; x < width; ++x)
+                mask[size_t(y) * size_t(width) + size_t(x)] = (row[x] >> 24) ? 1 : 0;
+        }
+        if (mask != n.ShapeMask) {
+            SDL_Surface* shape =
+                SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (shape) {
+                for (int y = 0; y < height; ++y) {
+                    auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(shape->pixels) +
+                                                            size_t(y) * size_t(shape->pitch));
+                    for (int x = 0; x < width; ++x)
+                        dst[x] = mask[size_t(y) * size_t(width) + size_t(x)] ? 0xFF000000u : 0u;
+                }
+                SDL_WindowShapeMode mode;
+                mode.mode = ShapeModeBinarizeAlpha;
+                mode.parameters.binarizationCutoff = 1;
+                SDL_SetWindowShape(n.Window, shape, &mode);
+                SDL_FreeSurface(shape);
+                // Setting a shape may move the window to where it was first asked for.
+                SDL_SetWindowPosition(n.Window, n.Bounds.Left, n.Bounds.Top);
+            }
+            n.ShapeMask = std::move(mask);
+        }
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(n.Window);
+    if (!surface || surface->format->BytesPerPixel != 4) return;
+    bool alpha = FAlphaMode == TSdlAlphaMode::Composited && surface->format->Amask != 0;
+    int cw = std::min(width, surface->w), ch = std::min(height, surface->h);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int y = 0; y < ch; ++y) {
+        const gfx::TColor32* src = img.ScanLine(y);
+        auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                size_t(y) * size_t(surface->pitch));
+        // Both are $AARRGGBB in a 32-bit word.
+        if (alpha)
+            for (int x = 0; x < cw; ++x)
+                dst[x] = Premultiply(src[x]);
+        else
+            for (int x = 0; x < cw; ++x)
+                dst[x] = src[x] | 0xFF000000u;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (!n.Mapped) {
+        bool noActivate = (w->ExStyle & WS_EX_NOACTIVATE) != 0;
+        SDL_SetHintWithPriority(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, noActivate ? "1" : "0",
+                                SDL_HINT_OVERRIDE);
+        SDL_ShowWindow(n.Window);
+        SDL_SetWindowPosition(n.Window, n.Bounds.Left, n.Bounds.Top);
+        n.Mapped = true;
+        Restack();
+    }
+    SDL_UpdateWindowSurface(n.Window);
+}
+
+void TSdlBackend::Present() {
+    FState->AnyDirty = false;
+    // In the window system's z-order, so that what lies on top appears last.
+    std::vector<HWND> order(detail::Sys().TopLevels.rbegin(), detail::Sys().TopLevels.rend());
+    for (HWND h : order)
+        if (TNative* n = NativeOf(h); n && n->Dirty) PresentOne(h, *n);
+}
+
+void TSdlBackend::Restack() {
+    std::vector<SDL_Window*> top;
+    for (HWND h : detail::Sys().TopLevels) {
+        TNative* n = NativeOf(h);
+        if (!n || !n->Window || !n->Mapped) continue;
+        bool topmost = (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+        if (topmost != n->Topmost) {
+            SDL_SetWindowAlwaysOnTop(n->Window, topmost ? SDL_TRUE : SDL_FALSE);
+            n->Topmost = topmost;
+        }
+        top.push_back(n->Window);
+    }
+    sdlx11::Restack(top);
+}
+
+unsigned long TSdlBackend::NativeWindow(HWND hwnd) {
+    TNative* n = NativeOf(hwnd);
+    return n && n->Window ? sdlx11::XWindowOf(n->Window) : 0;
+}
+
+// --- Input ------------------------------------------------------------------------------
+
+HWND TSdlBackend::HandleOfWindowId(uint32_t id) {
+    SDL_Window* sw = SDL_GetWindowFromID(id);
+    if (!sw) return nullptr;
+    for (auto& [h, n] : FNatives)
+        if (n->Window == sw) return h;
+    return nullptr;
+}
+
+void TSdlBackend::SyncWithWindowSystem() {
+    // The pointer stays with us while a button-driven loop or a capture runs, even outside
+    // our windows.
+    bool wantCapture = !detail::Sys().Loops.empty() || GetCapture() != nullptr;
+    if (wantCapture != FState->Captured)
+        FState->Captured = SDL_CaptureMouse(wantCapture ? SDL_TRUE : SDL_FALSE) == 0
+                               ? wantCapture
+                               : FState->Captured;
+    // Keys go to the display's focus window: it follows the active window.
+    HWND active = GetActiveWindow();
+    if (active != FState->FocusGiven) {
+        TNative* n = NativeOf(active);
+        if (n && n->Window && n->Mapped &&
+            !(GetWindowLong(active, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) {
+            SDL_SetWindowInputFocus(n->Window);
+            FState->FocusGiven = active;
+            FState->FocusPending = true;
+        }
+    }
+}
+
+void TSdlBackend::Pump() {
+    SyncWithWindowSystem();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        Translate(&e);
+}
+
+void TSdlBackend::Translate(const void* sdlEvent) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    TState& st = *FState;
+    auto pointer = [&](uint32_t windowId, int x, int y) {
+        if (st.RootKnown) return st.RootPos;
+        // Without the display's own root position: the window's place plus the local one.
+        int wx = 0, wy = 0;
+        if (SDL_Window* sw = SDL_GetWindowFromID(windowId)) SDL_GetWindowPosition(sw, &wx, &wy);
+        return POINT{wx + x, wy + y};
+    };
+    auto push = [&](TKind kind, POINT pos, int button = 0) {
+        TInputEvent ev;
+        ev.Kind = kind;
+        ev.Pos = pos;
+        ev.Button = button;
+        FInput.push_back(ev);
+    };
+    if (e.type == SDL_SYSWMEVENT) {
+        POINT root;
+        if (sdlx11::PointerRootPos(e.syswm.msg, root)) {
+            st.RootPos = root;
+            st.RootKnown = true;
+        }
+        return; // comes just before the event SDL makes of it, and changes nothing else
+    }
+    bool typed = false;
+    switch (e.type) {
+    case SDL_MOUSEMOTION:
+        push(TKind::MouseMove, pointer(e.motion.windowID, e.motion.x, e.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                            : -1;
+        if (button < 0) break;
+        push(e.type == SDL_MOUSEBUTTONDOWN ? TKind::ButtonDown : TKind::ButtonUp,
+             pointer(e.button.windowID, e.button.x, e.button.y), button);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        if (steps == 0) break;
+        TInputEvent ev;
+        ev.Kind = TKind::Wheel;
+        ev.WheelDelta = steps * WHEEL_DELTA;
+        FInput.push_back(ev);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        int vk = VirtualKey(e.key.keysym.sym, e.key.keysym.scancode);
+        if (!vk) break;
+        TInputEvent ev;
+        ev.Kind = e.type == SDL_KEYDOWN ? TKind::KeyDown : TKind::KeyUp;
+        ev.Key = vk;
+        FInput.push_back(ev);
+        // The modifier state as the window system will have it once this key is processed.
+        uint8_t keys[256];
+        std::copy(std::begin(detail::Sys().KeyState), std::end(detail::Sys().KeyState), keys);
+        SDL_Keymod mod = SDL_GetModState();
+        keys[VK_CONTROL] = (mod & KMOD_CTRL) ? 0x80 : 0;
+        keys[VK_MENU] = (mod & KMOD_ALT) ? 0x80 : 0;
+        typed = e.type == SDL_KEYDOWN && TranslatedKey(vk, keys);
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        std::vector<char32_t> text = CodePoints(e.text.text);
+        // One character typed by a key that TranslateMessage already turns into WM_CHAR.
+        if (st.LastKeyTyped && text.size() == 1) break;
+        for (char32_t c : text) {
+            TInputEvent ev;
+            ev.Kind = TKind::Char;
+            ev.Char = c;
+            FInput.push_back(ev);
+        }
+        break;
+    }
+    case SDL_WINDOWEVENT: {
+        HWND h = HandleOfWindowId(e.window.windowID);
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_LEAVE:
+            // Where the pointer went, so that leave tracking sees it outside.
+            if (st.RootKnown) push(TKind::MouseMove, st.RootPos);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            if (TNative* n = NativeOf(h)) {
+                n->Dirty = true;
+                st.AnyDirty = true;
+            }
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            if (h) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            if (h && IsIconic(h)) PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (!h) break;
+            if (h == st.FocusGiven) {
+                st.FocusPending = false;
+            } else if (!st.FocusPending && h != GetActiveWindow()) {
+                // The user or the window manager switched to this window.
+                SetActiveWindow(h);
+                st.FocusGiven = h;
+            }
+            break;
+        }
+        break;
+    }
+    case SDL_DISPLAYEVENT:
+        FMonitors.clear();
+        break;
+    }
+    st.LastKeyTyped = typed;
+}
+
+bool TSdlBackend::PeekInput(TInputEvent& event) {
+    if (FInput.empty()) Pump();
+    // A busy application still shows what it draws, a few dozen times a second.
+    if (FState->AnyDirty && Now() - FState->DirtySince >= 30) Present();
+    if (FInput.empty()) return false;
+    event = FInput.front();
+    FInput.pop_front();
+    return true;
+}
+
+bool TSdlBackend::WaitForInput(uint32_t timeoutMs) {
+    Pump();
+    if (!FInput.empty()) return true;
+    Present();
+    int timeout = timeoutMs > uint32_t(INT32_MAX) ? -1 : int(timeoutMs);
+    SDL_WaitEventTimeout(nullptr, timeout);
+    return true;
+}
+
+uint64_t TSdlBackend::Now() {
+    return SDL_GetTicks64();
+}
+
+void TSdlBackend::SetCursorShape(TCursorShape shape) {
+    if (shape == FState->Cursor) return;
+    FState->Cursor = shape;
+    size_t i = size_t(shape);
+    if (i >= FState->Cursors.size()) return;
+    if (!FState->Cursors[i]) FState->Cursors[i] = SDL_CreateSystemCursor(SdlCursor(shape));
+    if (FState->Cursors[i]) SDL_SetCursor(FState->Cursors[i]);
+}
+
+void TSdlBackend::WarpCursor(POINT pt) {
+    SDL_WarpMouseGlobal(pt.X, pt.Y);
+}
+
+std::vector<TMonitorDesc> TSdlBackend::Monitors() {
+    if (!FMonitors.empty()) return FMonitors;
+    int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        SDL_Rect b, u;
+        if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+        if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+        FMonitors.push_back(
+            {gfx::Bounds(b.x, b.y, b.w, b.h), gfx::Bounds(u.x, u.y, u.w, u.h), i == 0});
+    }
+    return FMonitors;
+}
+
+bool TSdlBackend::ClipboardText(std::string& text) {
+    if (!SDL_HasClipboardText()) return false;
+    char* s = SDL_GetClipboardText();
+    if (!s) return false;
+    text = s;
+    SDL_free(s);
+    return !text.empty();
+}
+
+void TSdlBackend::SetClipboardText(const std::string& text) {
+    SDL_SetClipboardText(text.c_str());
+}
+
+void TSdlBackend::ClearClipboard() {
+    SDL_SetClipboardText("");
+}
+
+// --- Choosing the backend ----------------------------------------------------------------
+
+bool BackendInstalled() {
+    return detail::Sys().Backend != nullptr;
+}
+
+TBackendChoice BackendChoice(int argc, char** argv) {
+    auto parse = [](std::string_view s, TBackendChoice& c) {
+        if (s == "sdl")
+            c = TBackendChoice::Sdl;
+        else if (s == "headless")
+            c = TBackendChoice::Headless;
+        else
+            return false;
+        return true;
+    };
+    TBackendChoice choice = TBackendChoice::Auto;
+    bool given = false;
+    for (int i = 1; argv && i < argc; ++i)
+        if (argv[i] && std::strncmp(argv[i], "--", 2) == 0 && parse(argv[i] + 2, choice))
+            given = true;
+    if (given) return choice;
+    if (const char* env = std::getenv("VADIRO_BACKEND")) parse(env, choice);
+    return choice;
+}
+
+void InstallBackend(TBackendChoice choice) {
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (choice == TBackendChoice::Headless || (choice == TBackendChoice::Auto && !display)) {
+        SetBackend(std::make_unique<THeadlessBackend>());
+        return;
+    }
+    try {
+        SetBackend(std::make_unique<TSdlBackend>());
+    } catch (const std::runtime_error&) {
+        if (choice == TBackendChoice::Sdl) throw;
+        SetBackend(std::make_unique<THeadlessBackend>());
+    }
+}
+
+} // namespace win

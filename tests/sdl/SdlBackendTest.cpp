@@ -1,0 +1,332 @@
+// The SDL backend on a real (virtual) X server: the gallery form and its half-transparent
+// layered badge as the screen shows them, with a compositor and without one; input injected
+// through XTEST reaching controls as messages; the move loop moving the native window; the
+// monitors, the clipboard; and how an application picks its backend.
+#include "platform/win/SdlBackend.h"
+#include "examples/gallery/Gallery.h"
+#include "platform/win/HeadlessBackend.h"
+#include "tests/sdl/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace win;
+using gallery::TGalleryForm;
+using sdltest::TXServer;
+using Clock = std::chrono::steady_clock;
+
+// DISPLAY set for the scope, the old value put back after.
+class TDisplayEnv {
+public:
+    explicit TDisplayEnv(const char* value) {
+        if (const char* old = std::getenv("DISPLAY")) FOld = old;
+        if (value)
+            setenv("DISPLAY", value, 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    ~TDisplayEnv() {
+        if (FOld)
+            setenv("DISPLAY", FOld->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::optional<std::string> FOld;
+};
+
+// Runs messages and shows what changed until `done` holds or five seconds pass; waits only
+// for the X server between rounds.
+bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 5) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        win::testing::ProcessMessages();
+        backend.Present();
+        if (done()) return true;
+        if (Clock::now() > end) return false;
+        backend.WaitForInput(20);
+    }
+}
+
+std::string Hex(gfx::TColor32 c) {
+    char s[16];
+    std::snprintf(s, sizeof s, "$%08X", unsigned(c));
+    return s;
+}
+
+// The screen agrees with the window system's own composition of the desktop within rect, to
+// within `tolerance` per channel (the compositor rounds its premultiplied blend).
+::testing::AssertionResult ScreenMatches(TXServer& x, TSdlBackend& backend, const RECT& rect,
+                                         int tolerance = 3) {
+    gfx::TBitmap32 expected, desk, actual;
+    int bad = 0, firstX = 0, firstY = 0;
+    gfx::TColor32 want = 0, got = 0;
+    bool ok = PumpUntil(backend, [&] {
+        win::testing::CaptureDesktop(desk);
+        if (!x.ReadScreen(rect, actual)) return false;
+        bad = 0;
+        for (int y = 0; y < rect.Height(); ++y)
+            for (int xx = 0; xx < rect.Width(); ++xx) {
+                gfx::TColor32 e = desk.Pixel(rect.Left + xx, rect.Top + y) | 0xFF000000u;
+                gfx::TColor32 a = actual.Pixel(xx, y);
+                for (int s = 0; s < 24; s += 8)
+                    if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > tolerance) {
+                        if (!bad++) {
+                            firstX = xx, firstY = y, want = e, got = a;
+                        }
+                        break;
+                    }
+            }
+        return bad == 0;
+    });
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << bad << " pixels differ; first at (" << firstX << ", " << firstY << "): expected "
+           << Hex(want) << ", screen " << Hex(got);
+}
+
+// Xvfb for the whole suite; a composited one or a plain one.
+template <bool Composite> class TSdlDesktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TXServer(Composite); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
+        Env.emplace(Server->Name().c_str());
+        auto b = std::make_unique<TSdlBackend>();
+        Sdl = b.get();
+        SetBackend(std::move(b));
+        Form = std::make_unique<TGalleryForm>(nullptr);
+        Form->Show();
+        ASSERT_TRUE(PumpUntil(*Sdl, [&] {
+            return Sdl->NativeWindow(Form->Handle()) && Sdl->NativeWindow(Form->Badge());
+        })) << "the form and its badge never got native windows";
+    }
+    void TearDown() override {
+        Form.reset();
+        if (Sdl) win::testing::ResetDesktop();
+        Sdl = nullptr;
+        Env.reset();
+    }
+    RECT FormRect() {
+        RECT r;
+        GetWindowRect(Form->Handle(), &r);
+        return r;
+    }
+    gfx::TPoint Centre(vcl::TControl* c) {
+        return c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+    }
+    void Click(gfx::TPoint p) {
+        Server->MovePointer(p.X, p.Y);
+        Server->Button(1, true);
+        Server->Button(1, false);
+    }
+
+    static inline TXServer* Server = nullptr;
+    std::optional<TDisplayEnv> Env;
+    TSdlBackend* Sdl = nullptr;
+    std::unique_ptr<TGalleryForm> Form;
+};
+
+using SdlComposited = TSdlDesktop<true>;
+using SdlShaped = TSdlDesktop<false>;
+
+TEST_F(SdlComposited, FormAndHalfTransparentBadgeAppearAsComposed) {
+    ASSERT_EQ(Sdl->AlphaMode(), TSdlAlphaMode::Composited);
+    // The badge really is blended: its plate is neither the form's face nor its own colour.
+    gfx::TBitmap32 desk;
+    win::testing::CaptureDesktop(desk);
+    RECT f = FormRect();
+    gfx::TColor32 plate =
+        desk.Pixel(f.Left + TGalleryForm::kBadgeX + 20, f.Top + TGalleryForm::kBadgeY + 20);
+    EXPECT_NE(plate, gfx::Color32(gfx::clBtnFace));
+    EXPECT_NE(plate, TGalleryForm::kBadgeColor | 0xFF000000u);
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, f));
+}
+
+TEST_F(SdlComposited, ClickReachesTheButtonAndTheScreenShowsIt) {
+    Click(Centre(Form->Button()));
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Form->Button()->Clicks() == 1; }))
+        << "the click never reached the button";
+    EXPECT_EQ(Form->Button()->Caption(), "Clicked 1 time");
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+}
+
+TEST_F(SdlComposited, KeysAndTextReachTheFocusedControlOnce) {
+    Click(Centre(Form->KeyBox()));
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Form->KeyBox()->Focused(); }));
+    struct TCase {
+        std::vector<const char*> Keys; // pressed in order, released in reverse
+        std::vector<int> Vks;          // key-down messages
+        std::u32string Typed;
+    };
+    const TCase cases[] = {
+        {{"a"}, {'A'}, U"a"},
+        {{"Shift_L", "b"}, {VK_SHIFT, 'B'}, U"B"},
+        {{"7"}, {'7'}, U"7"},
+        {{"space"}, {VK_SPACE}, U" "},
+        {{"comma"}, {VK_OEM_COMMA}, U","},
+        {{"Shift_L", "slash"}, {VK_SHIFT, VK_OEM_2}, U"?"},
+        {{"Return"}, {VK_RETURN}, U""},
+        {{"F5"}, {VK_F1 + 4}, U""},
+        {{"Left"}, {VK_LEFT}, U""},
+        {{"Delete"}, {VK_DELETE}, U""},
+        {{"KP_Add"}, {VK_ADD}, U"+"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Keys.back());
+        Form->KeyBox()->ClearInput();
+        Form->KeyBox()->SetFocus(); // arrows move the focus on to the next control
+        for (const char* k : c.Keys)
+            ASSERT_TRUE(Server->Key(k, true));
+        for (auto it = c.Keys.rbegin(); it != c.Keys.rend(); ++it)
+            Server->Key(*it, false);
+        auto& box = *Form->KeyBox();
+        ASSERT_TRUE(PumpUntil(*Sdl,
+                              [&] {
+                                  return box.Keys().size() >= c.Vks.size() &&
+                                         box.Typed().size() >= c.Typed.size() &&
+                                         !GetAsyncKeyState(c.Vks.back());
+                              }))
+            << box.Keys().size() << " keys, " << box.Typed().size() << " characters";
+        // Anything typed twice would have arrived with the release.
+        PumpUntil(
+            *Sdl, [] { return false; }, 0.1);
+        EXPECT_EQ(box.Keys(), c.Vks);
+        EXPECT_EQ(box.Typed(), c.Typed);
+    }
+}
+
+TEST_F(SdlComposited, DraggingTheCaptionMovesTheNativeWindowAndItsBadge) {
+    RECT before = FormRect();
+    gfx::TPoint grab{before.Left + 80, before.Top + 12}; // on the default caption
+    // The whole gesture is queued first: the move loop runs inside the dispatch of the press
+    // and returns only with the release.
+    Server->MovePointer(grab.X, grab.Y);
+    Server->Button(1, true);
+    for (int step = 1; step <= 4; ++step)
+        Server->MovePointer(grab.X + 15 * step, grab.Y + 10 * step);
+    Server->Button(1, false);
+    ASSERT_TRUE(PumpUntil(
+        *Sdl,
+        [&] { return FormRect().Left == before.Left + 60 && FormRect().Top == before.Top + 40; }))
+        << "the form is at " << FormRect().Left << ", " << FormRect().Top;
+    POINT native;
+    ASSERT_TRUE(Server->WindowOrigin(Sdl->NativeWindow(Form->Handle()), native));
+    EXPECT_EQ(native, FormRect().TopLeft());
+    RECT badge;
+    GetWindowRect(Form->Badge(), &badge);
+    EXPECT_EQ(badge.Left, FormRect().Left + TGalleryForm::kBadgeX);
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+}
+
+TEST_F(SdlComposited, MonitorsAndClipboardComeFromTheDisplay) {
+    std::vector<TMonitorDesc> m = Sdl->Monitors();
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_EQ(m[0].Bounds, gfx::Rect(0, 0, 1024, 768));
+    EXPECT_EQ(m[0].WorkArea, gfx::Rect(0, 0, 1024, 768)); // no panels
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+
+    ASSERT_TRUE(OpenClipboard(Form->Handle()));
+    EmptyClipboard();
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    EXPECT_TRUE(SetClipboardText("grüße"));
+    std::string text;
+    EXPECT_TRUE(GetClipboardText(&text));
+    EXPECT_EQ(text, "grüße");
+    CloseClipboard();
+}
+
+// Without a compositor the badge is cut to its non-zero alpha and shown opaque.
+TEST_F(SdlShaped, BadgeIsCutToItsAlphaOverTheForm) {
+    ASSERT_EQ(Sdl->AlphaMode(), TSdlAlphaMode::Shaped);
+    RECT f = FormRect();
+    RECT b;
+    GetWindowRect(Form->Badge(), &b);
+    gfx::TBitmap32 form, badge, screen;
+    ASSERT_TRUE(ComposeWindowImage(Form->Handle(), form));
+    ASSERT_TRUE(ComposeWindowImage(Form->Badge(), badge));
+    int bad = 0;
+    ASSERT_TRUE(PumpUntil(*Sdl,
+                          [&] {
+                              if (!Server->ReadScreen(b, screen)) return false;
+                              bad = 0;
+                              for (int y = 0; y < b.Height(); ++y)
+                                  for (int x = 0; x < b.Width(); ++x) {
+                                      gfx::TColor32 p = badge.Pixel(x, y);
+                                      gfx::TColor32 want =
+                                          (p >> 24)
+                                              ? p
+                                              : form.Pixel(b.Left - f.Left + x, b.Top - f.Top + y);
+                                      bad += screen.Pixel(x, y) != (want | 0xFF000000u);
+                                  }
+                              return bad == 0;
+                          }))
+        << bad << " pixels of the badge differ";
+}
+
+// --- Choosing the backend (no display needed) -------------------------------------------
+
+TEST(SdlChoice, ArgumentsThenEnvironmentPickTheBackend) {
+    struct TCase {
+        std::vector<const char*> Args;
+        const char* Env;
+        TBackendChoice Want;
+    };
+    const TCase cases[] = {
+        {{}, nullptr, TBackendChoice::Auto},
+        {{"--sdl"}, nullptr, TBackendChoice::Sdl},
+        {{"--headless"}, "sdl", TBackendChoice::Headless},
+        {{"--sdl", "--headless"}, nullptr, TBackendChoice::Headless},
+        {{"--out", "x"}, "headless", TBackendChoice::Headless},
+        {{}, "sdl", TBackendChoice::Sdl},
+        {{}, "vulkan", TBackendChoice::Auto},
+        {{"sdl"}, nullptr, TBackendChoice::Auto}, // not an option
+    };
+    const char* old = std::getenv("VADIRO_BACKEND");
+    std::string saved = old ? old : "";
+    for (const TCase& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("app")};
+        for (const char* a : c.Args)
+            argv.push_back(const_cast<char*>(a));
+        if (c.Env)
+            setenv("VADIRO_BACKEND", c.Env, 1);
+        else
+            unsetenv("VADIRO_BACKEND");
+        EXPECT_EQ(BackendChoice(int(argv.size()), argv.data()), c.Want)
+            << (c.Args.empty() ? "" : c.Args[0]) << " / " << (c.Env ? c.Env : "-");
+    }
+    if (old)
+        setenv("VADIRO_BACKEND", saved.c_str(), 1);
+    else
+        unsetenv("VADIRO_BACKEND");
+}
+
+TEST(SdlChoice, WithoutADisplayAutoIsHeadlessAndForcedSdlFails) {
+    {
+        TDisplayEnv none(nullptr);
+        InstallBackend(TBackendChoice::Auto);
+        EXPECT_NE(dynamic_cast<THeadlessBackend*>(&Backend()), nullptr);
+    }
+    {
+        TDisplayEnv missing(":9999"); // no server there
+        EXPECT_THROW(InstallBackend(TBackendChoice::Sdl), std::runtime_error);
+        InstallBackend(TBackendChoice::Auto);
+        EXPECT_NE(dynamic_cast<THeadlessBackend*>(&Backend()), nullptr);
+    }
+    win::testing::ResetDesktop();
+}
+
+} // namespace
