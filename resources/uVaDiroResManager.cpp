@@ -433,38 +433,46 @@ void TVaDiroResManager::BackupImageByID(const std::string& ResID) {
         ReplaceRes(backup, *image);
 }
 
-std::string TVaDiroResManager::VariantBackupID(const std::string& ResID,
-                                               const TVaDiroImage* Image) const {
+int TVaDiroResManager::VariantIndex(const std::string& ResID, const TVaDiroImage* Image) const {
     TVaDiroImageList* list = ImageList();
-    if (!list) return {};
+    if (!list) return -1;
     const int index = list->Bitmaps()->IndexOfImage(Image);
-    if (index < 0 || index == IndexOfRes(ResID)) return {};
-    // A scale variant of ResID: its backup carries the variant's suffix after the backup
-    // name, the name a scaled lookup of the backup would ask for.
-    const std::string& variant = list->Bitmaps()->Items(index)->ResID();
-    return TrimDPIScaleText(variant) + kBackupSuffix + GetDPIScaleTextFromResID(variant);
+    return index == IndexOfRes(ResID) ? -1 : index;
+}
+
+void TVaDiroResManager::RecolourVariant(int Index, bool MakeBackup) {
+    TVaDiroBitmapCollection* items = ImageList()->Bitmaps();
+    TVaDiroBitmapItem* item = items->Items(Index);
+    const std::string id = item->ResID();
+    if (IsGenerated(item)) {
+        // Made again from the drawn images, whose colours are back by now; it may have been
+        // made from a gray one.
+        if (MakeVariant(TrimDPIScaleText(id), GetDPIScaleValue(nullptr), *item->Bitmap(), Index))
+            DoImageChanged();
+        return;
+    }
+    // A drawn variant keeps its colours in a backup of its own, named as a scaled lookup of the
+    // backup would ask for it ("VaDiroButton_$Bak$@DPI150").
+    const std::string backup = TrimDPIScaleText(id) + kBackupSuffix + GetDPIScaleTextFromResID(id);
+    if (const int b = IndexOfRes(backup); b >= 0)
+        item->Bitmap()->Assign(*items->Items(b)->Bitmap());
+    else if (MakeBackup)
+        AddRes(*item->Bitmap(), backup, "");
 }
 
 TVaDiroImage* TVaDiroResManager::MakeGrayscaleImageByID(const std::string& ResID,
                                                         bool UseDPIImage) {
     std::shared_ptr<TVaDiroImage> image = Lookup(ResID, UseDPIImage);
     if (!image) return nullptr;
-    const std::string backup = ResID + kBackupSuffix;
-    if (const int b = IndexOfRes(backup); b < 0) {
+    if (const int b = IndexOfRes(ResID + kBackupSuffix); b < 0) {
         BackupImageByID(ResID);
     } else {
         // The backup itself, never a scaled copy of it: the item ResID keeps its own size.
         std::shared_ptr<TVaDiroImage> colours = ImageList()->Bitmaps()->Items(b)->BitmapRef();
         ReplaceRes(ResID, *colours);
     }
-    // A scale variant is grayed rather than the item ResID: it keeps its own colours aside.
-    if (const std::string variantBackup = VariantBackupID(ResID, image.get());
-        !variantBackup.empty()) {
-        if (const int vb = IndexOfRes(variantBackup); vb < 0)
-            AddRes(*image, variantBackup, "");
-        else
-            image->Assign(*ImageList()->Bitmaps()->Items(vb)->Bitmap());
-    }
+    // A scale variant is grayed rather than the item ResID: its colours come back first too.
+    if (const int v = VariantIndex(ResID, image.get()); v >= 0) RecolourVariant(v, true);
     Grayscale(*image);
     Changed();
     return image.get();
@@ -477,25 +485,12 @@ void TVaDiroResManager::RestoreImageByID(const std::string& ResID, bool UseDPIIm
     if (b < 0) return;
     std::shared_ptr<TVaDiroImage> colours = ImageList()->Bitmaps()->Items(b)->BitmapRef();
     ReplaceRes(ResID, *colours);
-    const std::string variantBackup = VariantBackupID(ResID, image.get());
-    if (variantBackup.empty()) {
+    if (const int v = VariantIndex(ResID, image.get()); v >= 0)
+        RecolourVariant(v, false);
+    else if (image != colours)
         // The item ResID (done above) or an image of another list, such as a cached file.
-        if (image != colours) image->Assign(*colours);
-        return;
-    }
-    if (const int vb = IndexOfRes(variantBackup); vb >= 0) {
-        image->Assign(*ImageList()->Bitmaps()->Items(vb)->Bitmap());
-        Changed();
-        return;
-    }
-    // A variant generated after the graying, from the gray image: made again from the colours.
-    TVaDiroBitmapCollection* items = ImageList()->Bitmaps();
-    TVaDiroBitmapItem* item = items->Items(items->IndexOfImage(image.get()));
-    if (IsGenerated(item) && MakeVariant(TrimDPIScaleText(item->ResID()), GetDPIScaleValue(nullptr),
-                                         *image, items->IndexOfImage(image.get()))) {
-        Changed();
-        DoImageChanged();
-    }
+        image->Assign(*colours);
+    Changed();
 }
 
 // --- Updates and the design-time file --------------------------------------------------------
@@ -522,8 +517,9 @@ void WriteListText(const std::string& FileName, TVaDiroImageList& List) {
 
 void TVaDiroResManager::ResetDefaultData() {
     TVaDiroResDM* module = VaDiroResDMIfAssigned();
-    if (!module) throw std::runtime_error("VaDiroResDM is not assigned");
-    WriteListText(GetVaDiroInstallPath() + kDesignTimeResFileName, *module->VaDiroImageListMain());
+    TVaDiroImageList* list = module ? module->VaDiroImageListMain() : nullptr;
+    if (!list) throw std::runtime_error("VaDiroResDM is not assigned");
+    WriteListText(GetVaDiroInstallPath() + kDesignTimeResFileName, *list);
 }
 
 void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
@@ -532,8 +528,9 @@ void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
                                  : RunTimeResFileName;
     if (!FileExists(name)) {
         try {
-            if (TVaDiroResDM* module = VaDiroResDMIfAssigned())
-                WriteListText(name, *module->VaDiroImageListMain());
+            TVaDiroResDM* module = VaDiroResDMIfAssigned();
+            if (TVaDiroImageList* list = module ? module->VaDiroImageListMain() : nullptr)
+                WriteListText(name, *list);
         } catch (const std::exception&) {
             // Reported below as the missing file.
         }

@@ -179,9 +179,12 @@ private:
     // by what lies between the source's scale and Scale; false when there is none. Item Skip
     // is not taken.
     bool MakeVariant(const std::string& SourceResID, double Scale, TVaDiroImage& Dest, int Skip);
-    // The backup identifier of Image when it is a scale variant of ResID in the main list;
-    // empty otherwise.
-    std::string VariantBackupID(const std::string& ResID, const TVaDiroImage* Image) const;
+    // The main-list index of Image when it is another item than ResID's (a scale variant of
+    // it); -1 otherwise.
+    int VariantIndex(const std::string& ResID, const TVaDiroImage* Image) const;
+    // Gives the variant at Index its colours from before any graying: made again when the
+    // store generated it, else copied from its own backup, which MakeBackup makes when missing.
+    void RecolourVariant(int Index, bool MakeBackup);
     void Changed() { ++FChangeCount; }
 
     vcl::TComponentRef<TVaDiroImageList> FImageList;

@@ -62,7 +62,7 @@ protected:
         S.reset();
         List.reset();
         FreeVaDiroResDM();
-        SetDefaultResDMStream({});
+        SetDefaultResDMStream(BuiltInResDMStream());
     }
     void ScaleTo(int ppi) {
         gActiveHighDPI = true;
@@ -498,6 +498,35 @@ TEST_F(Store, VariantMadeFromAGrayBaseGetsItsColoursBackOnRestore) {
     EXPECT_EQ(S->GetImageByName("Icon", false)->Width(), 4);
 }
 
+TEST_F(Store, VariantGrayedAgainAtAScaledScreenStillGetsItsColoursBack) {
+    S->AddRes(*Solid(4, 4, kRed), "Icon", "");
+    S->MakeGrayscaleImageByID("Icon", true); // at 100 %: the base is gray
+    ScaleTo(192);
+    TVaDiroImage* variant = S->MakeGrayscaleImageByID("Icon", true); // made from the gray base
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(Hex(variant->Pixel(1, 1)), Hex(0xFF3C3C3C));
+    S->RestoreImageByID("Icon", true);
+    EXPECT_EQ(Hex(variant->Pixel(1, 1)), Hex(kRed));
+    EXPECT_EQ(Hex(S->GetImageByName("Icon", false)->Pixel(1, 1)), Hex(kRed));
+}
+
+TEST_F(Store, DrawnVariantKeepsItsOwnColoursAside) {
+    S->AddRes(*Solid(4, 4, kRed), "Icon", "");
+    S->AddRes(*Solid(8, 8, kGreen), "Icon@DPI200", "drawn");
+    ScaleTo(192);
+    TVaDiroImage* variant = S->MakeGrayscaleImageByID("Icon", true);
+    ASSERT_EQ(variant, Item(1)->Bitmap());
+    EXPECT_EQ(Hex(variant->Pixel(7, 7)), Hex(0xFFADADAD));
+    EXPECT_EQ(Hex(Item(0)->Bitmap()->Pixel(0, 0)), Hex(kRed)) << "the base is not grayed";
+    const int backup = S->IndexOfRes("Icon_$Bak$@DPI200");
+    ASSERT_GE(backup, 0);
+    EXPECT_EQ(Hex(Item(backup)->Bitmap()->Pixel(7, 7)), Hex(kGreen));
+    S->MakeGrayscaleImageByID("Icon", true);
+    S->RestoreImageByID("Icon", true);
+    EXPECT_EQ(variant->Width(), 8);
+    EXPECT_EQ(Hex(variant->Pixel(7, 7)), Hex(kGreen)) << "its drawing, not the base enlarged";
+}
+
 // --- Update counting ---
 
 TEST_F(Store, BeginAndEndUpdateCountOnTheMainList) {
@@ -544,7 +573,8 @@ private:
     std::optional<std::string> FOld;
 };
 
-TEST_F(StoreFiles, DefaultModuleIsEmptyUntilAStoredFormIsGiven) {
+TEST_F(StoreFiles, DefaultModuleIsMadeFromTheStoredFormGiven) {
+    SetDefaultResDMStream({});
     TVaDiroResDM* empty = CreateVaDiroResDM();
     EXPECT_EQ(empty->Name(), "VaDiroResDM");
     ASSERT_NE(empty->VaDiroImageListMain(), nullptr);
