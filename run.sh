@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # VaDiro: set up a Debian machine, build, and run.
 #
-#   ./run.sh demo    build and run the demo (writes its pictures to ./out, or opens a window)
+#   ./run.sh demo    build and run the gallery: a window with a display, else PNGs in ./out/gallery
 #   ./run.sh test    build with AddressSanitizer and UndefinedBehaviorSanitizer, run all tests
 #   ./run.sh bench   build optimised and run the benchmarks
 #   ./run.sh fuzz    build the fuzz targets with clang and run each one briefly
@@ -43,7 +43,10 @@ demo)
     install_packages
     configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
     shift
-    "$ROOT/build/release/examples/samples/vadiro_samples" --out "$ROOT/out" "$@"
+    # The gallery opens a window when a display is there; without one (a server, CI, a fresh
+    # machine over ssh) it renders headless and prints the paths of its screenshots. The image
+    # samples are built too: build/release/examples/samples/vadiro_samples.
+    "$ROOT/build/release/examples/gallery/vadiro_gallery" --out "$ROOT/out/gallery" "$@"
     ;;
 test)
     install_packages
