@@ -616,6 +616,7 @@ void TSdlBackend::Translate(const void* sdlEvent) {
             // Where the pointer went, so that leave tracking sees it outside.
             if (st.RootKnown) push(TKind::MouseMove, st.RootPos);
             break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: // the window's pixels are made anew
         case SDL_WINDOWEVENT_EXPOSED:
             if (TNative* n = NativeOf(h)) {
                 n->Dirty = true;

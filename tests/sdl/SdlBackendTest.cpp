@@ -63,20 +63,50 @@ std::string Hex(gfx::TColor32 c) {
     return s;
 }
 
-// The screen agrees with the window system's own composition of the desktop within rect, to
-// within `tolerance` per channel (the compositor rounds its premultiplied blend).
+// What the window system composes at each pixel of the virtual screen, and whether that is
+// known without the desktop below (some opaque pixel of a window lies under it).
+void ComposeDesktop(gfx::TBitmap32& image, std::vector<bool>& known) {
+    int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    image.SetSize(w, h);
+    image.Clear(0);
+    known.assign(size_t(w) * size_t(h), false);
+    std::vector<HWND> order;
+    for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT))
+        order.insert(order.begin(), t);
+    gfx::TBitmap32 win;
+    for (HWND t : order) {
+        RECT r;
+        if (!IsWindowVisible(t) || !ComposeWindowImage(t, win) || !GetWindowRect(t, &r)) continue;
+        for (int y = 0; y < win.Height(); ++y)
+            for (int x = 0; x < win.Width(); ++x) {
+                int dx = r.Left + x, dy = r.Top + y;
+                if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
+                gfx::TColor32 p = win.Pixel(x, y);
+                size_t i = size_t(dy) * size_t(w) + size_t(dx);
+                image.SetPixel(dx, dy, gfx::MergeColor32(p, image.Pixel(dx, dy)));
+                if ((p >> 24) == 255) known[i] = true;
+            }
+    }
+}
+
+// The screen agrees with the window system's own composition of the desktop within rect,
+// wherever that does not depend on the desktop's background, to within `tolerance` per
+// channel (the compositor rounds its premultiplied blend).
 ::testing::AssertionResult ScreenMatches(TXServer& x, TSdlBackend& backend, const RECT& rect,
                                          int tolerance = 3) {
-    gfx::TBitmap32 expected, desk, actual;
+    gfx::TBitmap32 desk, actual;
+    std::vector<bool> known;
     int bad = 0, firstX = 0, firstY = 0;
     gfx::TColor32 want = 0, got = 0;
     bool ok = PumpUntil(backend, [&] {
-        win::testing::CaptureDesktop(desk);
+        ComposeDesktop(desk, known);
         if (!x.ReadScreen(rect, actual)) return false;
         bad = 0;
         for (int y = 0; y < rect.Height(); ++y)
             for (int xx = 0; xx < rect.Width(); ++xx) {
-                gfx::TColor32 e = desk.Pixel(rect.Left + xx, rect.Top + y) | 0xFF000000u;
+                int dx = rect.Left + xx, dy = rect.Top + y;
+                if (!known[size_t(dy) * size_t(desk.Width()) + size_t(dx)]) continue;
+                gfx::TColor32 e = desk.Pixel(dx, dy) | 0xFF000000u;
                 gfx::TColor32 a = actual.Pixel(xx, y);
                 for (int s = 0; s < 24; s += 8)
                     if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > tolerance) {
@@ -230,6 +260,51 @@ TEST_F(SdlComposited, DraggingTheCaptionMovesTheNativeWindowAndItsBadge) {
     GetWindowRect(Form->Badge(), &badge);
     EXPECT_EQ(badge.Left, FormRect().Left + TGalleryForm::kBadgeX);
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+}
+
+TEST_F(SdlComposited, ResizingTheFormResizesWhatTheScreenShows) {
+    RECT before = FormRect();
+    SetWindowPos(Form->Handle(), nullptr, 0, 0, before.Width() + 90, before.Height() + 60,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+    SetWindowPos(Form->Handle(), nullptr, 0, 0, before.Width() - 100, before.Height() - 50,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+    // The strip the form gave up shows the desktop again.
+    gfx::TBitmap32 desktop, strip;
+    ASSERT_TRUE(Server->ReadScreen(gfx::Bounds(1020, 760, 1, 1), desktop));
+    ASSERT_TRUE(Server->ReadScreen(
+        gfx::Rect(before.Right - 40, before.Top, before.Right, before.Top + 20), strip));
+    for (int x = 0; x < strip.Width(); ++x)
+        EXPECT_EQ(Hex(strip.Pixel(x, 10)), Hex(desktop.Pixel(0, 0))) << x;
+}
+
+// A plain window of one colour, over part of the form.
+LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(SdlComposited, ZOrderAndTopmostBandAreKeptOnScreen) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "SdlTestPlain";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_HIGHLIGHT + 1));
+    RegisterClass(wc);
+    RECT f = FormRect();
+    HWND other = CreateWindowEx(0, "SdlTestPlain", "", WS_POPUP | WS_VISIBLE, f.Left + 250,
+                                f.Top + 150, 300, 200, nullptr, 0, nullptr, nullptr);
+    ASSERT_TRUE(other);
+    RECT all = gfx::UnionRect(f, gfx::Bounds(f.Left + 250, f.Top + 150, 300, 200));
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the new window on top";
+    SetActiveWindow(Form->Handle()); // comes to the top, its badge above it
+    EXPECT_EQ(GetTopWindow(nullptr), Form->Badge());
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the form raised";
+    SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetActiveWindow(Form->Handle());
+    EXPECT_EQ(GetTopWindow(nullptr), other);
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the topmost window above the active form";
+    DestroyWindow(other);
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the window gone";
 }
 
 TEST_F(SdlComposited, MonitorsAndClipboardComeFromTheDisplay) {
