@@ -548,7 +548,19 @@ void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
     if (!in) throw vcl::EReadError("Cannot read " + name, "");
     const std::vector<uint8_t> binary = vcl::ObjectTextToBinary(text.str());
     Changed();
-    vcl::ReadComponentFromBinary(binary, list, nullptr, {"TVaDiroImageList"});
+    // The file's object name is not taken over: the data module finds its list by name.
+    const std::string listName = list->Name();
+    auto keepName = [&] {
+        if (list->Name() != listName) list->SetName(listName);
+    };
+    try {
+        vcl::ReadComponentFromBinary(binary, list, nullptr, {"TVaDiroImageList"});
+    } catch (...) {
+        keepName();
+        Changed();
+        throw;
+    }
+    keepName();
     Changed();
 }
 

@@ -1,4 +1,5 @@
 #include "resources/uVaDiroImageList.h"
+#include "resources/uVaDiroPng.h"
 
 #include "platform/vcl/Streaming.h"
 #include "support/TestUtil.h"
@@ -156,6 +157,18 @@ TEST(ImageListStream, UnknownResamplerIsAReadError) {
     text.replace(at, 17, "TBogusResampler");
     TVaDiroImageList back(nullptr);
     EXPECT_THROW(vcl::ReadComponentFromText(text, &back), vcl::EReadError);
+}
+
+TEST(ImageListStream, FormsCarryingTheEmptyPngComponentCanBeRead) {
+    RegisterVaDiroPngClass();
+    vcl::TComponent host(nullptr);
+    host.SetName("Form1");
+    auto* png = new TVaDiroPng(&host);
+    png->SetName("VaDiroPng1");
+    vcl::TComponent back(nullptr);
+    vcl::ReadComponentFromBinary(vcl::WriteComponentToBinary(&host), &back);
+    ASSERT_EQ(back.ComponentCount(), 1);
+    EXPECT_NE(dynamic_cast<TVaDiroPng*>(back.FindComponent("VaDiroPng1")), nullptr);
 }
 
 // --- Items and the identifier index ---

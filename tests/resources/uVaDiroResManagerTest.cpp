@@ -643,6 +643,20 @@ TEST_F(StoreFiles, ResetDefaultDataWritesTheListAndRefreshReadsItBack) {
     EXPECT_EQ(held->Pixel(0, 0), kGreen) << "the old image is still the holder's";
 }
 
+TEST_F(StoreFiles, RefreshKeepsTheMainListsNameWhateverTheFileCallsIt) {
+    SetDefaultResDMStream(ModuleForm({{"One", Solid(1, 1, kRed)}}));
+    FreeVaDiroResDM();
+    TVaDiroResManager store;
+    const fs::path file = Dir / "other.tmp";
+    std::ofstream(file) << "object Renamed: TVaDiroImageList\n  Bitmaps = <\n    item\n"
+                           "      ResID = 'Two'\n      Bitmap.Data = {0100000001000000FF0000FF}\n"
+                           "    end>\nend\n";
+    store.Refresh(file.string());
+    EXPECT_EQ(store.ImageList()->Name(), "VaDiroImageListMain");
+    EXPECT_EQ(VaDiroResDM()->VaDiroImageListMain(), store.ImageList());
+    EXPECT_EQ(Hex(store.GetImageByName("Two", true)->Pixel(0, 0)), Hex(0xFF0000FF));
+}
+
 TEST_F(StoreFiles, RefreshMakesTheMissingFileFromTheDefaultListFirst) {
     SetDefaultResDMStream(ModuleForm({{"One", Solid(1, 1, kRed)}}));
     FreeVaDiroResDM();
