@@ -194,6 +194,18 @@ TEST_F(SdlComposited, ClickReachesTheButtonAndTheScreenShowsIt) {
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
 }
 
+TEST_F(SdlComposited, HoverFollowsThePointerInAndOutOfTheWindow) {
+    gfx::TPoint c = Centre(Form->Button());
+    Server->MovePointer(c.X, c.Y);
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Form->Button()->Hot(); }));
+    // Off every window of ours: only the display's leave event tells.
+    Server->MovePointer(1010, 750);
+    EXPECT_TRUE(PumpUntil(*Sdl, [&] { return !Form->Button()->Hot(); }));
+    POINT pt;
+    GetCursorPos(&pt);
+    EXPECT_EQ(pt, (POINT{1010, 750}));
+}
+
 TEST_F(SdlComposited, KeysAndTextReachTheFocusedControlOnce) {
     Click(Centre(Form->KeyBox()));
     ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Form->KeyBox()->Focused(); }));
