@@ -260,17 +260,17 @@ std::shared_ptr<TVaDiroImage> TVaDiroResManager::LookupFile(const std::string& F
         TVaDiroImage loaded;
         try {
             LoadPictureFile(FileName, loaded);
+            if (scaled) {
+                TVaDiroImage resized;
+                resized.SetDrawMode(gfx::TDrawMode::dmBlend);
+                ResizeBitmap32(loaded, resized, float(scale));
+                loaded.Assign(resized);
+            }
         } catch (const std::exception&) {
-            // Painters look images up on every paint: a broken file is read again only once
-            // it changes.
+            // Painters look images up on every paint: a broken file (or one too large to
+            // scale) is read again only once it changes.
             FFailedFiles[FileName] = FileStamp(FileName);
             return nullptr;
-        }
-        if (scaled) {
-            TVaDiroImage resized;
-            resized.SetDrawMode(gfx::TDrawMode::dmBlend);
-            ResizeBitmap32(loaded, resized, float(scale));
-            loaded.Assign(resized);
         }
         if (!item) {
             item = cache->Add();
@@ -311,8 +311,13 @@ bool TVaDiroResManager::MakeVariant(const std::string& SourceResID, double Scale
         const double sourceScale = KvResDPIScaleFactor(GetDPIScaleFromResID(candidate));
         TVaDiroImage resized;
         resized.SetDrawMode(gfx::TDrawMode::dmBlend);
-        ResizeBitmap32(*ImageList()->Bitmaps()->Items(index)->Bitmap(), resized,
-                       float(Scale / sourceScale));
+        try {
+            ResizeBitmap32(*ImageList()->Bitmaps()->Items(index)->Bitmap(), resized,
+                           float(Scale / sourceScale));
+        } catch (const std::exception&) {
+            // Too large once scaled: no variant, and the lookup falls back to the image itself.
+            return false;
+        }
         Dest.Assign(resized);
         return true;
     }

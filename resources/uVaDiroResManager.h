@@ -103,9 +103,10 @@ public:
     // keeps an image fetches it again when this differs from the value it saw then.
     uint64_t ChangeCount() const { return FChangeCount; }
 
-    // The image an identifier names, or null (never throws): an image file of that path, the
-    // variant for the screen scale (when UseDPIImage), the main-list item, a file beside the
-    // executable, then OnGetImage. See the top of this header for how long it stays valid.
+    // The image an identifier names, or null (throws nothing but what OnGetImage throws): an
+    // image file of that path, the variant for the screen scale (when UseDPIImage), the
+    // main-list item, a file beside the executable, then OnGetImage. See the top of this
+    // header for how long it stays valid.
     TVaDiroImage* GetImageByName(const std::string& ResID, bool UseDPIImage);
     // The same image as a shared reference that keeps it alive.
     std::shared_ptr<TVaDiroImage> GetImageRefByName(const std::string& ResID, bool UseDPIImage);
