@@ -233,16 +233,16 @@ TSdlBackend::TSdlBackend() : FState(std::make_unique<TState>()) {
     hint(SDL_HINT_IME_SHOW_UI, "1");
     // An idle form must not keep the screen saver away.
     hint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Only drivers that show windows on a desktop; SDL's fallbacks (off-screen, frame buffer
-    // console) would take over silently where no display is.
+    // X11: our windows place themselves on one global desktop, which Wayland does not let a
+    // client do (SDL_VIDEODRIVER=wayland still tries it). SDL's fallbacks (off-screen, frame
+    // buffer console) would take over silently where no display is: they count as failure.
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    hint(SDL_HINT_VIDEODRIVER, asked && *asked ? asked : "x11,wayland");
+    hint(SDL_HINT_VIDEODRIVER, asked && *asked ? asked : "x11");
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     const char* driver = started ? SDL_GetCurrentVideoDriver() : nullptr;
     if (started &&
         (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
         SDL_SetError("no desktop display (SDL chose the %s driver)", driver ? driver : "no");
         started = false;
     }
@@ -275,8 +275,8 @@ TSdlBackend::~TSdlBackend() {
     for (SDL_Cursor* c : FState->Cursors)
         if (c) SDL_FreeCursor(c);
     SDL_StopTextInput();
+    // Only what we started: an application may use other parts of SDL itself.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_Quit();
     for (const char* h : kHints)
         SDL_ResetHint(h);
 }
