@@ -83,7 +83,7 @@ bool Resize(std::vector<TColor32>& pixels, size_t count) noexcept {
 // Decodes into width, height and pixels; false with `message` filled on failure.
 bool Decode(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height,
             std::vector<TColor32>& pixels, char* message) {
-    jpeg_decompress_struct cinfo;
+    jpeg_decompress_struct cinfo{};
     TErrorManager err;
     jpeg_progress_mgr progress{};
     cinfo.err = jpeg_std_error(&err.pub);
@@ -125,7 +125,7 @@ bool Decode(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height,
 // `message` filled on failure.
 bool Encode(const TColor32* pixels, uint32_t width, uint32_t height, int quality,
             unsigned char** buffer, unsigned long* size, char* message) {
-    jpeg_compress_struct cinfo;
+    jpeg_compress_struct cinfo{};
     TErrorManager err;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = ErrorExit;
