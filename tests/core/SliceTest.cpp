@@ -111,6 +111,16 @@ TEST(NineBlock, SameWidthStretchesOnlyTheMiddleRowsAndSameSizeCopies) {
         TBitmap32 wide(90, 35);
         StretchBitmap(src, wide, blend);
         ExpectNineBlock(wide, 35, 35, {11, 0, 22, 0});
+        // The middle band of columns travels as the bottom edge: without Blend it is tiled
+        // across, rows included; with Blend stretched.
+        for (int x = 11; x < 77; ++x) {
+            const int sx = SourceOf(wide.Pixel(x, 17)).X;
+            if (!blend) {
+                ASSERT_EQ(sx, 11 + (x - 11) % 11) << x;
+            } else {
+                ASSERT_GE(sx, SourceOf(wide.Pixel(x - 1, 17)).X) << x;
+            }
+        }
         TBitmap32 same(35, 35);
         StretchBitmap(src, same, blend);
         ExpectSame(same, src);
