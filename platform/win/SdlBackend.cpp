@@ -503,9 +503,10 @@ HWND TSdlBackend::HandleOfWindowId(uint32_t id) {
 }
 
 void TSdlBackend::SyncWithWindowSystem() {
-    // The pointer stays with us while a button-driven loop or a capture runs, even outside
-    // our windows.
-    bool wantCapture = !detail::Sys().Loops.empty() || GetCapture() != nullptr;
+    // The pointer stays with us while a move, size or caption-button loop runs, even outside
+    // our windows. A plain SetCapture needs nothing more: SDL keeps the pointer while a button
+    // is held, and without a button held other applications keep theirs, as on the platform.
+    bool wantCapture = !detail::Sys().Loops.empty();
     if (wantCapture != FState->Captured)
         FState->Captured = SDL_CaptureMouse(wantCapture ? SDL_TRUE : SDL_FALSE) == 0
                                ? wantCapture

@@ -319,6 +319,22 @@ TEST_F(SdlComposited, ZOrderAndTopmostBandAreKeptOnScreen) {
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the window gone";
 }
 
+TEST_F(SdlComposited, GetMessageSleepsUntilTheNextTimerOnTheRealClock) {
+    win::testing::ProcessMessages();
+    Sdl->Present();
+    uint64_t start = GetTickCount64();
+    SetTimer(Form->Handle(), 7, 60, nullptr);
+    MSG m;
+    int r;
+    // Nothing else is due: the wait ends with the timer, never with "nothing can arrive".
+    while ((r = GetMessage(&m, nullptr, 0, 0)) == 1 && m.message != WM_TIMER)
+        DispatchMessage(&m);
+    ASSERT_EQ(r, 1);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_GE(GetTickCount64() - start, 60u);
+    KillTimer(Form->Handle(), 7);
+}
+
 TEST_F(SdlComposited, MonitorsAndClipboardComeFromTheDisplay) {
     std::vector<TMonitorDesc> m = Sdl->Monitors();
     ASSERT_EQ(m.size(), 1u);
