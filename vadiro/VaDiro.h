@@ -5,6 +5,7 @@
 #include "platform/gfx/Color32.h"
 #include "platform/gfx/Coverage.h"
 #include "platform/gfx/Font.h"
+#include "platform/gfx/JpegImage.h"
 #include "platform/gfx/PngImage.h"
 #include "platform/gfx/Text.h"
 #include "platform/gfx/Transform.h"
@@ -24,3 +25,14 @@
 #include "core/uKvFormSkinVar.h"
 #include "core/uKvGr32Lib.h"
 #include "core/uVaDiroGraphics.h"
+#include "core/uVaDiroIntf.h"
+
+#include "resources/uVaDiroImageList.h"
+#include "resources/uVaDiroPng.h"
+#include "resources/uVaDiroResDM.h"
+#include "resources/uVaDiroResManager.h"
+
+#include "forms/uKvCBTM.h"
+#include "forms/uKvMessages.h"
+#include "forms/uKvStdCtrl.h"
+#include "forms/uVaDiroHelper.h"
