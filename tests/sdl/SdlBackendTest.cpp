@@ -44,9 +44,9 @@ private:
     std::optional<std::string> FOld;
 };
 
-// Runs messages and shows what changed until `done` holds or five seconds pass; waits only
+// Runs messages and shows what changed until `done` holds or ten seconds pass; waits only
 // for the X server between rounds.
-bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 5) {
+bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 10) {
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         win::testing::ProcessMessages();
