@@ -321,7 +321,11 @@ TEST_F(StoreFiles, FileBesideTheExecutableIsFoundByItsRelativeName) {
     const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
     const std::string name = "store-test-" + std::to_string(::getpid()) + ".png";
     WritePng(exeDir / name, *Solid(3, 3, kGreen));
+    // From another working folder, so that the name is not found relative to it first.
+    const fs::path cwd = fs::current_path();
+    fs::current_path(Dir.Path());
     TVaDiroImage* img = S->GetImageByName(name, true);
+    fs::current_path(cwd);
     fs::remove(exeDir / name);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(img->Pixel(0, 0), kGreen);
