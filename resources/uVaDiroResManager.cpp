@@ -2,11 +2,13 @@
 
 #include "core/uGR32_Png.h"
 #include "core/uKvComm.h"
+#include "platform/gfx/JpegImage.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroImageList.h"
 #include "resources/uVaDiroResDM.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -50,17 +52,26 @@ std::string UpperAscii(std::string S) {
     return S;
 }
 
-// Reads a picture file into Image: PNG by its extension, its alpha deciding the draw mode.
-// The other draw settings of Image stay. Throws for anything it cannot read.
+// Reads a picture file into Image by its extension: a PNG with its alpha deciding the draw
+// mode, or a JPEG (opaque; the draw mode stays). The other draw settings of Image stay. Throws
+// for anything it cannot read.
 void LoadPictureFile(const std::string& FileName, TVaDiroImage& Image) {
     const std::string ext = UpperAscii(fs::path(FileName).extension().string());
-    if (ext != ".PNG")
-        throw std::runtime_error("Cannot load " + FileName + ": only PNG pictures are supported");
     TVaDiroImage loaded;
     loaded.CopyDrawSettings(Image);
-    bool alpha = false;
-    LoadPNGintoBitmap32(loaded, fs::path(FileName), alpha);
-    loaded.SetDrawMode(alpha ? gfx::TDrawMode::dmBlend : gfx::TDrawMode::dmOpaque);
+    if (ext == ".PNG") {
+        bool alpha = false;
+        LoadPNGintoBitmap32(loaded, fs::path(FileName), alpha);
+        loaded.SetDrawMode(alpha ? gfx::TDrawMode::dmBlend : gfx::TDrawMode::dmOpaque);
+    } else if (ext == ".JPG" || ext == ".JPEG") {
+        gfx::TJpegImage jpeg;
+        jpeg.LoadFromFile(fs::path(FileName));
+        loaded.SetSize(int(jpeg.Width()), int(jpeg.Height()));
+        std::copy(jpeg.Pixels().begin(), jpeg.Pixels().end(), loaded.Bits());
+    } else {
+        throw std::runtime_error("Cannot load " + FileName +
+                                 ": only PNG and JPEG pictures are supported");
+    }
     Image.Assign(loaded);
 }
 

@@ -125,13 +125,13 @@ public:
 
     // Appends a copy of AImage (pixels and draw settings); returns its index.
     int AddRes(const TBitmap32& AImage, const std::string& ResID, const std::string& Description);
-    // Loads a PNG file and appends it; an empty ResID becomes the file name without folder and
-    // extension. Throws when the file cannot be read or decoded.
+    // Loads a PNG or JPEG file and appends it; an empty ResID becomes the file name without folder
+    // and extension. Throws when the file cannot be read or decoded.
     int AddRes(const std::string& AImageFileName, std::string ResID,
                const std::string& Description);
     // Copies AImage into the first item of DestResID (same image object); its index or -1.
     int ReplaceRes(const std::string& DestResID, const TBitmap32& AImage);
-    // Loads a PNG file into the first item of DestResID, which keeps its identifier and
+    // Loads a PNG or JPEG file into the first item of DestResID, which keeps its identifier and
     // description (NewResID and NewDescription are not used); its index or -1. Throws when the
     // file cannot be read or decoded (the item unchanged).
     int ReplaceRes(const std::string& DestResID, const std::string& AImageFileName,

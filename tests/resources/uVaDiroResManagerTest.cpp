@@ -2,6 +2,7 @@
 
 #include "core/uGR32_Png.h"
 #include "core/uVaDiroIntf.h"
+#include "platform/gfx/JpegImage.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroImageList.h"
@@ -392,6 +393,23 @@ TEST_F(StoreFiles, AddResFromAFileNamesTheItemAfterTheFileAndReplaceKeepsTheName
     EXPECT_EQ(Item(0)->Bitmap(), img) << "loaded into the item's own image";
     EXPECT_EQ(img->Width(), 5);
     EXPECT_EQ(S->ReplaceRes("missing", (Dir / "other.png").string(), "", ""), -1);
+}
+
+TEST_F(StoreFiles, JpegFilesLoadOpaque) {
+    gfx::TJpegImage jpeg;
+    jpeg.SetSize(6, 4);
+    std::fill(jpeg.Pixels().begin(), jpeg.Pixels().end(), 0xFF808080u);
+    jpeg.SaveToFile(Dir / "photo.JPG");
+    EXPECT_EQ(S->AddRes((Dir / "photo.JPG").string(), "", ""), 0);
+    EXPECT_EQ(Item(0)->ResID(), "photo");
+    const TVaDiroImage* img = Item(0)->Bitmap();
+    ASSERT_EQ(img->Width(), 6);
+    EXPECT_EQ(img->Pixel(3, 2) >> 24, 0xFFu);
+    EXPECT_NEAR(int(img->Pixel(3, 2) & 0xFF), 0x80, 2) << "JPEG is lossy, grey stays grey";
+    testing_support::WriteFile(Dir / "bad.jpg", {0xFF, 0xD8, 0xFF});
+    EXPECT_THROW(S->AddRes((Dir / "bad.jpg").string(), "", ""), gfx::EJpegError);
+    EXPECT_EQ(S->GetImageByName((Dir / "bad.jpg").string(), false), nullptr)
+        << "a broken file gives no image while painting";
 }
 
 TEST_F(StoreFiles, AddResRefusesFilesItCannotRead) {
