@@ -68,8 +68,10 @@ template <class F> bool WaitFor(F ready, pid_t pid, double seconds) {
 } // namespace
 
 TXServer::TXServer(bool composite) {
+    // A display number no other server holds, spread by process so that parallel test
+    // programs rarely meet.
     int n = 90 + int(getpid() % 100);
-    for (int tries = 0; tries < 100; ++tries, n = 90 + (n - 89) % 300) {
+    for (int tries = 0; tries < 200; ++tries, ++n) {
         struct stat st;
         std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
         std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
