@@ -251,6 +251,23 @@ TEST_F(SdlComposited, KeysAndTextReachTheFocusedControlOnce) {
     }
 }
 
+TEST_F(SdlComposited, WheelTurnsReachTheFocusedControl) {
+    Click(Centre(Form->KeyBox()));
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Form->KeyBox()->Focused(); }));
+    std::vector<int> deltas;
+    Form->KeyBox()->OnMouseWheel = [&](vcl::TObject*, vcl::TShiftState, int delta, gfx::TPoint,
+                                       bool& handled) {
+        deltas.push_back(delta);
+        handled = true;
+    };
+    for (int button : {4, 4, 5}) { // X11: 4 turns away from the user, 5 towards
+        Server->Button(button, true);
+        Server->Button(button, false);
+    }
+    EXPECT_TRUE(PumpUntil(*Sdl, [&] { return deltas.size() >= 3; }));
+    EXPECT_EQ(deltas, (std::vector<int>{WHEEL_DELTA, WHEEL_DELTA, -WHEEL_DELTA}));
+}
+
 TEST_F(SdlComposited, DraggingTheCaptionMovesTheNativeWindowAndItsBadge) {
     RECT before = FormRect();
     gfx::TPoint grab{before.Left + 80, before.Top + 12}; // on the default caption
