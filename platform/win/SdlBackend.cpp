@@ -212,6 +212,7 @@ struct TSdlBackend::TState {
     bool Captured = false;
     HWND FocusGiven = nullptr; // the window we last asked the display to focus
     bool FocusPending = false; // ... and its focus has not been reported yet
+    uint64_t FocusAskedAt = 0; // a request never answered stops counting after a while
     bool RootKnown = false;    // RootPos holds the pointer's last root position
     POINT RootPos;
     bool LastKeyTyped = false; // the last event was a key that TranslateMessage types
@@ -459,6 +460,11 @@ void TSdlBackend::PresentOne(HWND hwnd, TNative& n) {
         SDL_ShowWindow(n.Window);
         SDL_SetWindowPosition(n.Window, n.Bounds.Left, n.Bounds.Top);
         n.Mapped = true;
+        // Without a window manager SDL gives every window it shows the focus. That report is
+        // ours, not a switch by the user; the focus goes back to the active window next.
+        FState->FocusGiven = hwnd;
+        FState->FocusPending = true;
+        FState->FocusAskedAt = Now();
         Restack();
     }
     SDL_UpdateWindowSurface(n.Window);
@@ -520,6 +526,7 @@ void TSdlBackend::SyncWithWindowSystem() {
             SDL_SetWindowInputFocus(n->Window);
             FState->FocusGiven = active;
             FState->FocusPending = true;
+            FState->FocusAskedAt = Now();
         }
     }
 }
@@ -631,11 +638,13 @@ void TSdlBackend::Translate(const void* sdlEvent) {
             if (h && IsIconic(h)) PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            if (!h) break;
+            if (!h || (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_NOACTIVATE)) break;
             if (h == st.FocusGiven) {
                 st.FocusPending = false;
-            } else if (!st.FocusPending && h != GetActiveWindow()) {
-                // The user or the window manager switched to this window.
+            } else if ((!st.FocusPending || Now() - st.FocusAskedAt > 500) &&
+                       h != GetActiveWindow()) {
+                // The user or the window manager switched to this window. (While a request
+                // of ours is on its way, a report for another window is an older one.)
                 SetActiveWindow(h);
                 st.FocusGiven = h;
             }

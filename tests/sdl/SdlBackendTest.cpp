@@ -313,12 +313,17 @@ LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
 }
 
-TEST_F(SdlComposited, ZOrderAndTopmostBandAreKeptOnScreen) {
+// Registers the plain window class (once; classes outlive backends).
+void RegisterPlain() {
     WNDCLASS wc;
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "SdlTestPlain";
     wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_HIGHLIGHT + 1));
     RegisterClass(wc);
+}
+
+TEST_F(SdlComposited, ZOrderAndTopmostBandAreKeptOnScreen) {
+    RegisterPlain();
     RECT f = FormRect();
     HWND other = CreateWindowEx(0, "SdlTestPlain", "", WS_POPUP | WS_VISIBLE, f.Left + 250,
                                 f.Top + 150, 300, 200, nullptr, 0, nullptr, nullptr);
@@ -334,6 +339,22 @@ TEST_F(SdlComposited, ZOrderAndTopmostBandAreKeptOnScreen) {
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the topmost window above the active form";
     DestroyWindow(other);
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the window gone";
+}
+
+TEST_F(SdlComposited, FocusMovedByTheDisplayActivatesThatWindow) {
+    RegisterPlain();
+    HWND other = CreateWindowEx(0, "SdlTestPlain", "", WS_POPUP | WS_VISIBLE, 700, 500, 200, 100,
+                                nullptr, 0, nullptr, nullptr);
+    ASSERT_TRUE(other);
+    SetActiveWindow(Form->Handle());
+    // Our own request for the form goes out first and is answered.
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Sdl->NativeWindow(other) != 0; }));
+    PumpUntil(
+        *Sdl, [] { return false; }, 0.2);
+    ASSERT_EQ(GetActiveWindow(), Form->Handle());
+    Server->Focus(Sdl->NativeWindow(other)); // as a window manager's switch would
+    EXPECT_TRUE(PumpUntil(*Sdl, [&] { return GetActiveWindow() == other; }));
+    DestroyWindow(other);
 }
 
 TEST_F(SdlComposited, GetMessageSleepsUntilTheNextTimerOnTheRealClock) {

@@ -155,6 +155,12 @@ bool TXServer::Key(const char* keysym, bool down) {
     return true;
 }
 
+void TXServer::Focus(unsigned long window) {
+    auto* dpy = static_cast<Display*>(FDisplay);
+    XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
+    XSync(dpy, False);
+}
+
 bool TXServer::WindowOrigin(unsigned long window, win::POINT& origin) {
     auto* dpy = static_cast<Display*>(FDisplay);
     int x = 0, y = 0;

@@ -29,6 +29,8 @@ public:
     void Button(int button, bool down); // 1 left, 2 middle, 3 right
     // A key by its keysym name ("a", "Return", "Shift_L"); false when the keyboard has none.
     bool Key(const char* keysym, bool down);
+    // Gives a window the keyboard focus, as a window manager does when the user switches.
+    void Focus(unsigned long window);
     // Where a window's top-left lies on the root window.
     bool WindowOrigin(unsigned long window, win::POINT& origin);
 
