@@ -308,6 +308,21 @@ TEST_F(SdlComposited, ResizingTheFormResizesWhatTheScreenShows) {
         EXPECT_EQ(Hex(strip.Pixel(x, 10)), Hex(desktop.Pixel(0, 0))) << x;
 }
 
+TEST_F(SdlComposited, MinimisingHidesTheWindowAndRestoringShowsItAgain) {
+    RECT r = FormRect();
+    gfx::TBitmap32 desktop, spot;
+    ASSERT_TRUE(Server->ReadScreen(gfx::Bounds(1020, 760, 1, 1), desktop));
+    ShowWindow(Form->Handle(), SW_MINIMIZE);
+    // Where the form's caption was, the desktop shows.
+    EXPECT_TRUE(PumpUntil(*Sdl, [&] {
+        return Server->ReadScreen(gfx::Bounds(r.Left + 40, r.Top + 10, 1, 1), spot) &&
+               spot.Pixel(0, 0) == desktop.Pixel(0, 0);
+    })) << Hex(spot.Pixel(0, 0));
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    EXPECT_EQ(FormRect(), r);
+    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, r));
+}
+
 // A plain window of one colour, over part of the form.
 LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
