@@ -36,6 +36,16 @@ std::span<const uint8_t> DefaultResDMStream();
 // build time from the skin folder by vadiro_skinpack).
 std::span<const uint8_t> BuiltInResDMStream();
 
+// How a built-in image is laid out: Frames equal frames side by side, or stacked when
+// Vertical; a single picture has one frame.
+struct TBuiltInImageLayout {
+    const char* ResID;
+    int Frames;
+    bool Vertical;
+};
+// The layouts of the built-in images, in stored order.
+std::span<const TBuiltInImageLayout> BuiltInImageLayouts();
+
 // A new module without owner, read from the stored form and named "VaDiroResDM"; it always has
 // an image list "VaDiroImageListMain". Throws the streaming's error for a bad stored form.
 TVaDiroResDM* CreateVaDiroResDM();

@@ -4,6 +4,7 @@
 //
 //   vadiro_gallery [--out DIR] [--headless | --sdl]     (or VADIRO_BACKEND=headless|sdl)
 #include "examples/gallery/Gallery.h"
+#include "examples/gallery/SkinSheet.h"
 
 #include "platform/win/HeadlessBackend.h"
 
@@ -17,14 +18,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Renders the form headless in the states a user would bring it to, one picture each.
-int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
+bool MakeFolder(const fs::path& out) {
     std::error_code ec;
     fs::create_directories(out, ec);
-    if (ec) {
-        std::fprintf(stderr, "cannot create %s: %s\n", out.c_str(), ec.message().c_str());
-        return 1;
+    if (ec) std::fprintf(stderr, "cannot create %s: %s\n", out.c_str(), ec.message().c_str());
+    return !ec;
+}
+
+bool Save(const gfx::TBitmap32& img, const fs::path& file) {
+    try {
+        win::testing::SaveCapture(img, file);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "could not write %s: %s\n", file.c_str(), e.what());
+        return false;
     }
+    std::printf("  %s\n", file.c_str());
+    return true;
+}
+
+// Renders the form headless in the states a user would bring it to, one picture each.
+int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
     using namespace win::testing;
     form.Show();
     ProcessMessages();
@@ -47,20 +60,12 @@ int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
              TypeText("Hello, VaDiro \u00e9\u00e8");
          }},
     };
-    std::printf("VaDiro gallery (headless), written to %s:\n", fs::absolute(out).c_str());
     for (const TShot& s : shots) {
         s.Before();
         ProcessMessages();
         gfx::TBitmap32 img;
         CaptureWindow(form.Handle(), img);
-        fs::path file = out / s.File;
-        try {
-            SaveCapture(img, file);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "could not write %s: %s\n", file.c_str(), e.what());
-            return 1;
-        }
-        std::printf("  %s\n", file.c_str());
+        if (!Save(img, out / s.File)) return 1;
     }
     return 0;
 }
@@ -82,8 +87,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vadiro_gallery: %s\n", e.what());
         return 1;
     }
+    const bool headless = dynamic_cast<win::THeadlessBackend*>(&win::Backend()) != nullptr;
+    if (headless) {
+        if (!MakeFolder(out)) return 1;
+        std::printf("VaDiro gallery (headless), written to %s:\n", fs::absolute(out).c_str());
+        // Before any form exists, so that the sheet's 200 % frames follow the screen alone.
+        gfx::TBitmap32 sheet;
+        gallery::RenderSkinContactSheet(sheet);
+        if (!Save(sheet, out / "skin_contact_sheet.png")) return 1;
+    }
     auto* form = vcl::Application->CreateForm<gallery::TGalleryForm>();
-    if (dynamic_cast<win::THeadlessBackend*>(&win::Backend())) return RenderHeadless(*form, out);
+    if (headless) return RenderHeadless(*form, out);
     form->SetPosition(vcl::TPosition::poScreenCenter);
     vcl::Application->Run();
     return 0;

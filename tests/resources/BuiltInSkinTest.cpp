@@ -98,6 +98,22 @@ TEST(BuiltInSkin, TheStoredFormCarriesEachImageAsAnExactDataBlock) {
     }
 }
 
+TEST(BuiltInSkin, LayoutsFollowTheCatalogue) {
+    auto layouts = BuiltInImageLayouts();
+    ASSERT_EQ(layouts.size(), 84u);
+    TVaDiroImageList* list = VaDiroResDM()->VaDiroImageListMain();
+    int vertical = 0;
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        EXPECT_EQ(list->Bitmaps()->Items(int(i))->ResID(), layouts[i].ResID);
+        const TVaDiroImage& img = *list->Bitmap(int(i));
+        const int side = layouts[i].Vertical ? img.Height() : img.Width();
+        EXPECT_GE(side / layouts[i].Frames, 1) << layouts[i].ResID;
+        vertical += layouts[i].Vertical ? 1 : 0;
+    }
+    EXPECT_EQ(layouts[1].Frames, 5) << "VaDiroButton";
+    EXPECT_EQ(vertical, 2);
+}
+
 TEST(BuiltInSkin, TheButtonStripCutsIntoItsStates) {
     TPngPictures strip;
     strip.SetCount(5);

@@ -4,3 +4,7 @@
 std::span<const uint8_t> vadiro::BuiltInResDMStream() {
     return {};
 }
+
+std::span<const vadiro::TBuiltInImageLayout> vadiro::BuiltInImageLayouts() {
+    return {};
+}
