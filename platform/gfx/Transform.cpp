@@ -155,17 +155,21 @@ public:
     }
     TColor32 Apply(TColor32 src, TColor32 dst, unsigned w) const {
         const auto& rest = FRest[w];
-        TColor32 result = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
+        const auto channel = [&](int shift) {
             const int s = int((src >> shift) & 0xFF), d = int((dst >> shift) & 0xFF);
-            result |= TColor32(s - rest[size_t(s - d + 255)]) << shift;
-        }
-        return result;
+            return TColor32(s - rest[size_t(s - d + 255)]) << shift;
+        };
+        return channel(24) | channel(16) | channel(8) | channel(0);
     }
 
 private:
     int16_t FRest[256][511];
 };
+
+const TEightPassTable& EightPassTable() {
+    static const TEightPassTable table;
+    return table;
+}
 
 // Combines samples into destination pixels as `passes` draws of the source in a row would.
 class TCombiner {
@@ -174,10 +178,7 @@ public:
         : FOpaque(source.DrawMode() == TDrawMode::dmOpaque),
           FMerge(source.CombineMode() == TCombineMode::cmMerge), FMaster(source.MasterAlpha()),
           FPasses(passes) {
-        if (!FOpaque && !FMerge && passes == 8) {
-            static const TEightPassTable table;
-            FTable = &table;
-        }
+        if (!FOpaque && !FMerge && passes == 8) FTable = &EightPassTable();
     }
     TColor32 operator()(TColor32 s, TColor32 d) const {
         if (FOpaque) return s;
@@ -234,10 +235,147 @@ std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double o
     return out;
 }
 
+// Bilinear() with the same arithmetic in straight-line 32-bit form: the sums never exceed
+// 255 * 255 * 65536 < 2^32, and the branches pick the same formula for the same four pixels.
+inline TColor32 BilinearFast(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t wx,
+                             uint32_t wy) {
+    if (c00 == c10 && c00 == c01 && c00 == c11) return c00;
+    const uint32_t w0 = (256 - wx) * (256 - wy), w1 = wx * (256 - wy), w2 = (256 - wx) * wy,
+                   w3 = wx * wy;
+    const uint32_t a0 = c00 >> 24, a1 = c10 >> 24, a2 = c01 >> 24, a3 = c11 >> 24;
+    const auto channel = [](TColor32 c, int shift) { return (c >> shift) & 0xFF; };
+    if (a0 == a1 && a0 == a2 && a0 == a3) {
+        const auto mix = [&](int shift) {
+            const uint32_t sum = 32768 + w0 * channel(c00, shift) + w1 * channel(c10, shift) +
+                                 w2 * channel(c01, shift) + w3 * channel(c11, shift);
+            return (sum >> 16) << shift;
+        };
+        return (a0 << 24) | mix(16) | mix(8) | mix(0);
+    }
+    const uint32_t wa0 = w0 * a0, wa1 = w1 * a1, wa2 = w2 * a2, wa3 = w3 * a3;
+    const uint32_t sa = wa0 + wa1 + wa2 + wa3;
+    if (sa == 0) return 0;
+    const auto weighted = [&](int shift) {
+        return wa0 * channel(c00, shift) + wa1 * channel(c10, shift) + wa2 * channel(c01, shift) +
+               wa3 * channel(c11, shift);
+    };
+    const double inv = 1.0 / double(sa);
+    return Color32(uint8_t(double(weighted(16)) * inv + 0.5),
+                   uint8_t(double(weighted(8)) * inv + 0.5),
+                   uint8_t(double(weighted(0)) * inv + 0.5), uint8_t((sa + 32768) >> 16));
+}
+
+// How the samples of a row are combined into the destination; each is the same arithmetic as
+// TCombiner for that case, with the choice made once per transfer instead of per pixel.
+enum class TRowCombine { Copy, Blend, BlendTable, Other };
+
+template <TRowCombine Kind>
+void CombineRow(TColor32* d, const TColor32* s, int n, const TCombiner& combine,
+                const TEightPassTable* table) {
+    if constexpr (Kind == TRowCombine::Copy) {
+        std::copy(s, s + n, d);
+    } else if constexpr (Kind == TRowCombine::Blend) {
+        // One pass at full master alpha: BlendColor32.
+        for (int i = 0; i < n; ++i)
+            d[i] = LerpColor32(s[i], d[i], AlphaComponent(s[i]));
+    } else if constexpr (Kind == TRowCombine::BlendTable) {
+        // Eight passes at full master alpha.
+        for (int i = 0; i < n; ++i) {
+            const unsigned a = AlphaComponent(s[i]);
+            if (a == 0) continue;
+            d[i] = a == 255 ? s[i] : table->Apply(s[i], d[i], a);
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            d[i] = combine(s[i], d[i]);
+    }
+}
+
+// The scaling-only transfer once the samples of every column and row are known. Destination
+// rows that sample the same source row(s) alike reuse the samples of the row before, and the
+// combine is chosen once. False when the valid columns are not one run (then the caller's
+// per-pixel loop does the work).
+bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& span,
+                        const std::vector<TAxisSample>& cols, const std::vector<TAxisSample>& rows,
+                        bool linear, int passes) {
+    int first = 0, last = int(cols.size());
+    while (first < last && !cols[size_t(first)].valid)
+        ++first;
+    while (last > first && !cols[size_t(last - 1)].valid)
+        --last;
+    for (int i = first; i < last; ++i)
+        if (!cols[size_t(i)].valid) return false;
+    const int n = last - first;
+    if (n == 0) return true;
+    const TAxisSample* cs = cols.data() + first;
+    const int x0 = span.Left + first;
+
+    const TCombiner combine(source, passes);
+    const bool full = source.MasterAlpha() == 255;
+    TRowCombine kind = TRowCombine::Other;
+    const TEightPassTable* table = nullptr;
+    if (source.DrawMode() == TDrawMode::dmOpaque) {
+        kind = TRowCombine::Copy;
+    } else if (source.CombineMode() == TCombineMode::cmBlend && full && passes == 1) {
+        kind = TRowCombine::Blend;
+    } else if (source.CombineMode() == TCombineMode::cmBlend && full && passes == 8) {
+        table = &EightPassTable();
+        kind = TRowCombine::BlendTable;
+    }
+    const auto combineRow = [&](TColor32* d, const TColor32* s) {
+        switch (kind) {
+        case TRowCombine::Copy:
+            return CombineRow<TRowCombine::Copy>(d, s, n, combine, table);
+        case TRowCombine::Blend:
+            return CombineRow<TRowCombine::Blend>(d, s, n, combine, table);
+        case TRowCombine::BlendTable:
+            return CombineRow<TRowCombine::BlendTable>(d, s, n, combine, table);
+        case TRowCombine::Other:
+            return CombineRow<TRowCombine::Other>(d, s, n, combine, table);
+        }
+    };
+
+    std::vector<TColor32> samples(static_cast<size_t>(n));
+    const TAxisSample* previous = nullptr;
+    for (int y = span.Top; y < span.Bottom; ++y) {
+        const TAxisSample& ry = rows[size_t(y - span.Top)];
+        if (!ry.valid) continue;
+        const bool same = previous && previous->cover == ry.cover &&
+                          (linear ? previous->tap.a == ry.tap.a && previous->tap.b == ry.tap.b &&
+                                        previous->tap.w == ry.tap.w
+                                  : previous->nearest == ry.nearest);
+        if (!same) {
+            if (linear) {
+                const TColor32* ra = source.ScanLine(ry.tap.a);
+                const TColor32* rb = source.ScanLine(ry.tap.b);
+                const uint32_t wy = uint32_t(ry.tap.w);
+                for (int i = 0; i < n; ++i) {
+                    const TTap& tx = cs[i].tap;
+                    TColor32 s =
+                        BilinearFast(ra[tx.a], ra[tx.b], rb[tx.a], rb[tx.b], uint32_t(tx.w), wy);
+                    const double cover = cs[i].cover * ry.cover;
+                    if (!(cover >= 1)) s = ApplyCoverage(s, cover);
+                    samples[size_t(i)] = s;
+                }
+            } else {
+                // Without transparent edges every cover is 1.
+                const TColor32* r = source.ScanLine(ry.nearest);
+                for (int i = 0; i < n; ++i)
+                    samples[size_t(i)] = r[cs[i].nearest];
+            }
+            previous = &ry;
+        }
+        combineRow(dest.ScanLine(y) + x0, samples.data());
+    }
+    return true;
+}
+
 } // namespace
 
-void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransformation& t,
-               int passes) {
+namespace {
+
+void TransformImpl(TBitmap32& dest, const TBitmap32& source, const TAffineTransformation& t,
+                   int passes, bool fast) {
     if (passes < 1 || dest.Empty() || source.Empty()) return;
     TRect area;
     if (!IntersectRect(area, t.SrcRect, source.BoundsRect())) return;
@@ -246,7 +384,7 @@ void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransforma
     if (&source == &dest) {
         TBitmap32 copy;
         copy.Assign(source);
-        Transform(dest, copy, t, passes);
+        TransformImpl(dest, copy, t, passes, fast);
         return;
     }
     // The inverse map: source position (u, v) of destination point (x, y).
@@ -271,6 +409,10 @@ void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransforma
             AxisSamples(span.Left, span.Right, ia, ie, area.Left, area.Right, linear, fadeEdges);
         const auto rows =
             AxisSamples(span.Top, span.Bottom, id, iff, area.Top, area.Bottom, linear, fadeEdges);
+        if (fast && ScaledTransferFast(dest, source, span, cols, rows, linear, passes)) {
+            dest.Changed();
+            return;
+        }
         for (int y = span.Top; y < span.Bottom; ++y) {
             const TAxisSample& ry = rows[size_t(y - span.Top)];
             if (!ry.valid) continue;
@@ -318,6 +460,18 @@ void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransforma
         }
     }
     dest.Changed();
+}
+
+} // namespace
+
+void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransformation& t,
+               int passes) {
+    TransformImpl(dest, source, t, passes, true);
+}
+
+void detail::TransformGeneral(TBitmap32& dest, const TBitmap32& source,
+                              const TAffineTransformation& t, int passes) {
+    TransformImpl(dest, source, t, passes, false);
 }
 
 } // namespace gfx

@@ -38,4 +38,11 @@ public:
 void Transform(TBitmap32& dest, const TBitmap32& source, const TAffineTransformation& t,
                int passes = 1);
 
+namespace detail {
+// Transform without its shortcuts for scaling: every pixel sampled and combined on its own.
+// Transform must give exactly these pixels; the tests hold the two side by side.
+void TransformGeneral(TBitmap32& dest, const TBitmap32& source, const TAffineTransformation& t,
+                      int passes = 1);
+} // namespace detail
+
 } // namespace gfx

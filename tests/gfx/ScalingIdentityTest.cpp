@@ -1,0 +1,114 @@
+// The shortcuts of scaled transfers and stretched copies must give exactly the pixels of the
+// plain per-pixel work: both run side by side over random images, sizes, scales, offsets,
+// resamplers and draw settings.
+#include "platform/gfx/Transform.h"
+#include "support/TestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace gfx;
+using testing_support::Hex;
+
+namespace {
+
+// Pixels drawn from a few colours (so that equal neighbours and equal alphas occur, as in skin
+// artwork) or entirely at random, with transparent pixels that still carry a colour.
+void RandomImage(TBitmap32& bmp, int w, int h, std::mt19937& rng) {
+    bmp.SetSize(w, h);
+    const TColor32 palette[] = {0xFFFF0000, 0x80FF0000, 0x00FF0000, 0x8000FF00,
+                                0xFF102030, 0x00000000, 0x01FFFFFF, 0xFE808080};
+    const int style = int(rng() % 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            TColor32 c = TColor32(rng());
+            if (style == 0 || (style == 2 && rng() % 2)) c = palette[rng() % 8];
+            bmp.SetPixel(x, y, c);
+        }
+}
+
+struct TSettings {
+    const char* Name;
+    TResamplerKind Kind;
+    TPixelAccessMode Access;
+    TDrawMode Mode;
+    TCombineMode Combine;
+    uint8_t MasterAlpha;
+    int Passes;
+};
+
+constexpr TSettings kSettings[] = {
+    {"nearest opaque", TResamplerKind::Nearest, TPixelAccessMode::pamSafe, TDrawMode::dmOpaque,
+     TCombineMode::cmBlend, 255, 1},
+    {"nearest blend", TResamplerKind::Nearest, TPixelAccessMode::pamSafe, TDrawMode::dmBlend,
+     TCombineMode::cmBlend, 255, 1},
+    {"nearest blend x8", TResamplerKind::Nearest, TPixelAccessMode::pamSafe, TDrawMode::dmBlend,
+     TCombineMode::cmBlend, 255, 8},
+    {"nearest merge", TResamplerKind::Nearest, TPixelAccessMode::pamSafe, TDrawMode::dmBlend,
+     TCombineMode::cmMerge, 255, 1},
+    {"nearest transparent-edge blend master", TResamplerKind::Nearest,
+     TPixelAccessMode::pamTransparentEdge, TDrawMode::dmBlend, TCombineMode::cmBlend, 100, 1},
+    {"linear opaque", TResamplerKind::Linear, TPixelAccessMode::pamSafe, TDrawMode::dmOpaque,
+     TCombineMode::cmBlend, 255, 1},
+    {"linear blend x3", TResamplerKind::Linear, TPixelAccessMode::pamSafe, TDrawMode::dmBlend,
+     TCombineMode::cmBlend, 255, 3},
+    {"linear merge x8 master", TResamplerKind::Linear, TPixelAccessMode::pamSafe,
+     TDrawMode::dmBlend, TCombineMode::cmMerge, 200, 8},
+    {"linear transparent-edge opaque", TResamplerKind::Linear, TPixelAccessMode::pamTransparentEdge,
+     TDrawMode::dmOpaque, TCombineMode::cmBlend, 255, 1},
+    {"linear transparent-edge blend", TResamplerKind::Linear, TPixelAccessMode::pamTransparentEdge,
+     TDrawMode::dmBlend, TCombineMode::cmBlend, 255, 1},
+    {"linear transparent-edge blend x8", TResamplerKind::Linear,
+     TPixelAccessMode::pamTransparentEdge, TDrawMode::dmBlend, TCombineMode::cmBlend, 255, 8},
+    {"linear transparent-edge merge master", TResamplerKind::Linear,
+     TPixelAccessMode::pamTransparentEdge, TDrawMode::dmBlend, TCombineMode::cmMerge, 77, 1},
+};
+
+// Scale factors: shrinking far and a little, none, non-integer and integer growth, growth far
+// beyond the destination, and mirroring.
+constexpr double kScales[] = {0.013, 0.25, 0.5, 0.7, 1, 1, 1.5, 2, 3.3, 7, 40, -1, -1.5};
+constexpr double kOffsets[] = {0, 0, 0.5, -0.5, 2.7, -3.25, 11, 1e-9};
+
+} // namespace
+
+TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
+    std::mt19937 rng(20261213);
+    const auto pick = [&](const auto& table) { return table[rng() % std::size(table)]; };
+    for (const TSettings& set : kSettings)
+        for (int round = 0; round < 60; ++round) {
+            TBitmap32 src;
+            RandomImage(src, 1 + int(rng() % 23), 1 + int(rng() % 17), rng);
+            if (set.Kind == TResamplerKind::Linear)
+                src.SetResampler(std::make_unique<TLinearResampler>(set.Access));
+            else {
+                auto r = std::make_unique<TNearestResampler>();
+                r->PixelAccessMode = set.Access;
+                src.SetResampler(std::move(r));
+            }
+            src.SetDrawMode(set.Mode);
+            src.SetCombineMode(set.Combine);
+            src.SetMasterAlpha(set.MasterAlpha);
+
+            TAffineTransformation t;
+            // The whole image, or a part that may reach beyond it.
+            t.SrcRect = round % 3 ? src.BoundsRect()
+                                  : Rect(int(rng() % 5) - 2, int(rng() % 5) - 2,
+                                         int(rng() % 30) - 2, int(rng() % 20) - 2);
+            t.Translate(pick(kOffsets), pick(kOffsets));
+            t.Scale(pick(kScales), pick(kScales));
+            t.Translate(pick(kOffsets) + double(rng() % 9), pick(kOffsets) + double(rng() % 9));
+
+            TBitmap32 fast, general;
+            RandomImage(fast, 1 + int(rng() % 64), 1 + int(rng() % 48), rng);
+            general.Assign(fast);
+            Transform(fast, src, t, set.Passes);
+            detail::TransformGeneral(general, src, t, set.Passes);
+            for (int y = 0; y < fast.Height(); ++y)
+                for (int x = 0; x < fast.Width(); ++x)
+                    ASSERT_EQ(Hex(fast.Pixel(x, y)), Hex(general.Pixel(x, y)))
+                        << set.Name << ", round " << round << ", pixel " << x << "," << y
+                        << ", source " << src.Width() << "x" << src.Height() << ", A " << t.A
+                        << ", D " << t.D << ", E " << t.E << ", F " << t.F;
+        }
+}
