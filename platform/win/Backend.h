@@ -75,6 +75,10 @@ public:
 
     virtual std::vector<TMonitorDesc> Monitors() = 0;
 
+    // True when the backend reports typed text itself (as Char input, after the input method
+    // and the keyboard layout); TranslateMessage then makes characters only for control keys.
+    virtual bool DeliversText() const { return false; }
+
     virtual bool ClipboardText(std::string& text) = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
     virtual void ClearClipboard() = 0;

@@ -23,6 +23,10 @@ public:
     void SetCursorShape(TCursorShape shape) override { FCursor = shape; }
     void WarpCursor(POINT pt) override;
     std::vector<TMonitorDesc> Monitors() override { return FMonitors; }
+    // Off by default: keys type their own characters. On, it stands in for a backend whose
+    // keyboard layout types the text (tests then type it with TypeText).
+    bool DeliversText() const override { return FDeliversText; }
+    void SetDeliversText(bool Value) { FDeliversText = Value; }
     bool ClipboardText(std::string& text) override;
     void SetClipboardText(const std::string& text) override;
     void ClearClipboard() override;
@@ -38,6 +42,7 @@ private:
     std::deque<TInputEvent> FInput;
     uint64_t FNow = 0;
     TCursorShape FCursor = TCursorShape::Arrow;
+    bool FDeliversText = false;
     bool FHasClipboard = false;
     std::string FClipboard;
 };

@@ -379,6 +379,9 @@ bool TranslateMessage(const MSG* msg) {
         ch = vk == VK_RETURN ? '\r' : vk;
     }
     if (!ch) return false;
+    // Printable text from a backend that types it (layouts, dead keys, input methods) comes as
+    // its own characters; making it here again would type every letter twice.
+    if (msg->message == WM_KEYDOWN && ch >= 0x20 && Backend().DeliversText()) return false;
     UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     Sys().Posted.push_back(MSG{msg->hwnd, charMsg, WPARAM(ch), msg->lParam, msg->time, msg->pt});
     return true;

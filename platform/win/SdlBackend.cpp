@@ -105,13 +105,6 @@ int VirtualKey(SDL_Keycode sym, SDL_Scancode scan) {
     return 0;
 }
 
-// Whether TranslateMessage types a WM_CHAR for this key itself (so SDL's text for the same
-// press must not be delivered a second time).
-bool TranslatedKey(int vk, const uint8_t* keyState) {
-    if ((keyState[VK_CONTROL] & 0x80) || (keyState[VK_MENU] & 0x80)) return false;
-    return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
-}
-
 // UTF-8 to code points; a malformed sequence gives U+FFFD for its first byte.
 std::vector<char32_t> CodePoints(const char* s) {
     std::vector<char32_t> out;
@@ -215,8 +208,7 @@ struct TSdlBackend::TState {
     uint64_t FocusAskedAt = 0; // a request never answered stops counting after a while
     bool RootKnown = false;    // RootPos holds the pointer's last root position
     POINT RootPos;
-    bool LastKeyTyped = false; // the last event was a key that TranslateMessage types
-    uint64_t DirtySince = 0;   // when a surface first changed since the last Present
+    uint64_t DirtySince = 0; // when a surface first changed since the last Present
     bool AnyDirty = false;
     gfx::TBitmap32 Image; // scratch for composing
 };
@@ -563,7 +555,6 @@ void TSdlBackend::Translate(const void* sdlEvent) {
         }
         return; // comes just before the event SDL makes of it, and changes nothing else
     }
-    bool typed = false;
     switch (e.type) {
     case SDL_MOUSEMOTION:
         push(TKind::MouseMove, pointer(e.motion.windowID, e.motion.x, e.motion.y));
@@ -596,19 +587,10 @@ void TSdlBackend::Translate(const void* sdlEvent) {
         ev.Kind = e.type == SDL_KEYDOWN ? TKind::KeyDown : TKind::KeyUp;
         ev.Key = vk;
         FInput.push_back(ev);
-        // The modifier state as the window system will have it once this key is processed.
-        uint8_t keys[256];
-        std::copy(std::begin(detail::Sys().KeyState), std::end(detail::Sys().KeyState), keys);
-        SDL_Keymod mod = SDL_GetModState();
-        keys[VK_CONTROL] = (mod & KMOD_CTRL) ? 0x80 : 0;
-        keys[VK_MENU] = (mod & KMOD_ALT) ? 0x80 : 0;
-        typed = e.type == SDL_KEYDOWN && TranslatedKey(vk, keys);
         break;
     }
     case SDL_TEXTINPUT: {
         std::vector<char32_t> text = CodePoints(e.text.text);
-        // One character typed by a key that TranslateMessage already turns into WM_CHAR.
-        if (st.LastKeyTyped && text.size() == 1) break;
         for (char32_t c : text) {
             TInputEvent ev;
             ev.Kind = TKind::Char;
@@ -656,7 +638,6 @@ void TSdlBackend::Translate(const void* sdlEvent) {
         FMonitors.clear();
         break;
     }
-    st.LastKeyTyped = typed;
 }
 
 bool TSdlBackend::PeekInput(TInputEvent& event) {

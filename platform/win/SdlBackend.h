@@ -43,6 +43,7 @@ public:
     void SetCursorShape(TCursorShape shape) override;
     void WarpCursor(POINT pt) override;
     std::vector<TMonitorDesc> Monitors() override;
+    bool DeliversText() const override { return true; }
     bool ClipboardText(std::string& text) override;
     void SetClipboardText(const std::string& text) override;
     void ClearClipboard() override;

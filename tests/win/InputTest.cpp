@@ -398,6 +398,28 @@ TEST_F(Keyboard, KeysCharsAndFocus) {
     EXPECT_EQ(GetFocus(), b);
 }
 
+TEST_F(Keyboard, ABackendThatTypesTextGetsCharactersOnlyForControlKeysFromKeys) {
+    HWND w = MakeWindow(0, 0, 100, 100, WS_POPUP | WS_VISIBLE);
+    SetFocus(w);
+    wt::Headless().SetDeliversText(true);
+    gLog.clear();
+    // The layout types "a" and " " itself; Return, Backspace and Ctrl+C are keys, not text.
+    wt::Key('A');
+    wt::TypeText("a");
+    wt::Key(VK_SPACE);
+    wt::TypeText(" ");
+    wt::Key(VK_RETURN);
+    wt::Key(VK_BACK);
+    wt::KeyDown(VK_CONTROL);
+    wt::Key('C');
+    wt::KeyUp(VK_CONTROL);
+    wt::ProcessMessages();
+    std::vector<WPARAM> chars;
+    for (const TLogEntry& e : gLog)
+        if (e.Hwnd == w && e.Msg == WM_CHAR) chars.push_back(e.WParam);
+    EXPECT_EQ(chars, (std::vector<WPARAM>{'a', ' ', '\r', VK_BACK, 3}));
+}
+
 TEST_F(Keyboard, MalformedTextBecomesReplacementCharacters) {
     HWND h = MakeWindow(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
     SetFocus(h);
