@@ -192,36 +192,6 @@ constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) {
     return int(int16_t(HIWORD(w)));
 }
 
-// Virtual keys of a real keyboard beyond those in Windows.h. F1 to F24 are consecutive from
-// VK_F1, the numeric keypad's digits from VK_NUMPAD0; the VK_OEM_ keys are named after what they
-// type on a US layout.
-inline constexpr int VK_PAUSE = 0x13;
-inline constexpr int VK_CAPITAL = 0x14;
-inline constexpr int VK_SNAPSHOT = 0x2C;
-inline constexpr int VK_LWIN = 0x5B;
-inline constexpr int VK_RWIN = 0x5C;
-inline constexpr int VK_APPS = 0x5D;
-inline constexpr int VK_NUMPAD0 = 0x60;
-inline constexpr int VK_MULTIPLY = 0x6A;
-inline constexpr int VK_ADD = 0x6B;
-inline constexpr int VK_SUBTRACT = 0x6D;
-inline constexpr int VK_DECIMAL = 0x6E;
-inline constexpr int VK_DIVIDE = 0x6F;
-inline constexpr int VK_NUMLOCK = 0x90;
-inline constexpr int VK_SCROLL = 0x91;
-inline constexpr int VK_OEM_1 = 0xBA;      // ;:
-inline constexpr int VK_OEM_PLUS = 0xBB;   // =+
-inline constexpr int VK_OEM_COMMA = 0xBC;  // ,<
-inline constexpr int VK_OEM_MINUS = 0xBD;  // -_
-inline constexpr int VK_OEM_PERIOD = 0xBE; // .>
-inline constexpr int VK_OEM_2 = 0xBF;      // /?
-inline constexpr int VK_OEM_3 = 0xC0;      // `~
-inline constexpr int VK_OEM_4 = 0xDB;      // [{
-inline constexpr int VK_OEM_5 = 0xDC;      // \|
-inline constexpr int VK_OEM_6 = 0xDD;      // ]}
-inline constexpr int VK_OEM_7 = 0xDE;      // '"
-inline constexpr int VK_OEM_102 = 0xE2;    // the extra key beside left Shift on ISO keyboards
-
 // A queued message as GetMessage/PeekMessage deliver it.
 struct MSG {
     HWND hwnd = nullptr;

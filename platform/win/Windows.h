@@ -332,7 +332,9 @@ inline constexpr int IDC_HAND = 32649;
 inline constexpr int IDC_APPSTARTING = 32650;
 inline constexpr int IDC_HELP = 32651;
 
-// Virtual keys (letters and digits are their upper-case ASCII codes).
+// Virtual keys (letters and digits are their upper-case ASCII codes). F1 to F24 are consecutive
+// from VK_F1, the numeric keypad's digits from VK_NUMPAD0; the VK_OEM_ keys are named after what
+// they type on a US layout.
 inline constexpr int VK_LBUTTON = 0x01;
 inline constexpr int VK_RBUTTON = 0x02;
 inline constexpr int VK_MBUTTON = 0x04;
@@ -342,6 +344,8 @@ inline constexpr int VK_RETURN = 0x0D;
 inline constexpr int VK_SHIFT = 0x10;
 inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;
+inline constexpr int VK_PAUSE = 0x13;
+inline constexpr int VK_CAPITAL = 0x14;
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_PRIOR = 0x21;
@@ -352,11 +356,35 @@ inline constexpr int VK_LEFT = 0x25;
 inline constexpr int VK_UP = 0x26;
 inline constexpr int VK_RIGHT = 0x27;
 inline constexpr int VK_DOWN = 0x28;
+inline constexpr int VK_SNAPSHOT = 0x2C;
 inline constexpr int VK_INSERT = 0x2D;
 inline constexpr int VK_DELETE = 0x2E;
+inline constexpr int VK_LWIN = 0x5B;
+inline constexpr int VK_RWIN = 0x5C;
+inline constexpr int VK_APPS = 0x5D;
+inline constexpr int VK_NUMPAD0 = 0x60;
+inline constexpr int VK_MULTIPLY = 0x6A;
+inline constexpr int VK_ADD = 0x6B;
+inline constexpr int VK_SUBTRACT = 0x6D;
+inline constexpr int VK_DECIMAL = 0x6E;
+inline constexpr int VK_DIVIDE = 0x6F;
 inline constexpr int VK_F1 = 0x70;
 inline constexpr int VK_F4 = 0x73;
 inline constexpr int VK_F10 = 0x79;
+inline constexpr int VK_NUMLOCK = 0x90;
+inline constexpr int VK_SCROLL = 0x91;
+inline constexpr int VK_OEM_1 = 0xBA;      // ;:
+inline constexpr int VK_OEM_PLUS = 0xBB;   // =+
+inline constexpr int VK_OEM_COMMA = 0xBC;  // ,<
+inline constexpr int VK_OEM_MINUS = 0xBD;  // -_
+inline constexpr int VK_OEM_PERIOD = 0xBE; // .>
+inline constexpr int VK_OEM_2 = 0xBF;      // /?
+inline constexpr int VK_OEM_3 = 0xC0;      // `~
+inline constexpr int VK_OEM_4 = 0xDB;      // [{
+inline constexpr int VK_OEM_5 = 0xDC;      // \|
+inline constexpr int VK_OEM_6 = 0xDD;      // ]}
+inline constexpr int VK_OEM_7 = 0xDE;      // '"
+inline constexpr int VK_OEM_102 = 0xE2;    // the extra key beside left Shift on ISO keyboards
 
 // Clipboard format of text.
 inline constexpr UINT CF_UNICODETEXT = 13;
