@@ -191,8 +191,10 @@ void TBitmap32::Changed() {
     if (OnChange) OnChange(this);
 }
 
-void StretchCopy(TBitmap32& dest, const TRect& dstRect, const TBitmap32& source,
-                 const TRect& srcRect) {
+namespace {
+
+void StretchCopyImpl(TBitmap32& dest, const TRect& dstRect, const TBitmap32& source,
+                     const TRect& srcRect, bool fast) {
     if (dstRect.IsEmpty() || srcRect.IsEmpty() || source.Empty() || dest.Empty()) return;
     TRect dc;
     if (!IntersectRect(dc, dstRect, dest.BoundsRect())) return;
@@ -210,13 +212,55 @@ void StretchCopy(TBitmap32& dest, const TRect& dstRect, const TBitmap32& source,
         snapshot.Assign(source);
         src = &snapshot;
     }
+    if (!fast) {
+        for (int y = dc.Top; y < dc.Bottom; ++y) {
+            int sy =
+                srcRect.Top + int((int64_t(2 * (y - dstRect.Top) + 1) * sh) / (2 * int64_t(dh)));
+            TColor32* dp = dest.ScanLine(y);
+            for (int x = dc.Left; x < dc.Right; ++x)
+                dp[x] = src->PixelS(cols[size_t(x - dc.Left)], sy);
+        }
+        dest.Changed();
+        return;
+    }
+    // The same reads with the bounds checked once: columns outside the source read 0 (as
+    // PixelS does), and a row that reads the same source row as the one above is a copy of it.
+    const int n = dc.Width();
+    const int srcWidth = src->Width();
+    std::vector<uint8_t> inside(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        inside[size_t(i)] = cols[size_t(i)] >= 0 && cols[size_t(i)] < srcWidth;
+    const TColor32* above = nullptr;
+    int aboveSy = 0;
     for (int y = dc.Top; y < dc.Bottom; ++y) {
-        int sy = srcRect.Top + int((int64_t(2 * (y - dstRect.Top) + 1) * sh) / (2 * int64_t(dh)));
-        TColor32* dp = dest.ScanLine(y);
-        for (int x = dc.Left; x < dc.Right; ++x)
-            dp[x] = src->PixelS(cols[size_t(x - dc.Left)], sy);
+        const int sy =
+            srcRect.Top + int((int64_t(2 * (y - dstRect.Top) + 1) * sh) / (2 * int64_t(dh)));
+        TColor32* dp = dest.ScanLine(y) + dc.Left;
+        if (above && sy == aboveSy) {
+            std::copy(above, above + n, dp);
+        } else if (sy < 0 || sy >= src->Height()) {
+            std::fill(dp, dp + n, TColor32(0));
+        } else {
+            const TColor32* sp = src->ScanLine(sy);
+            for (int i = 0; i < n; ++i)
+                dp[i] = inside[size_t(i)] ? sp[cols[size_t(i)]] : 0;
+        }
+        above = dp;
+        aboveSy = sy;
     }
     dest.Changed();
+}
+
+} // namespace
+
+void StretchCopy(TBitmap32& dest, const TRect& dstRect, const TBitmap32& source,
+                 const TRect& srcRect) {
+    StretchCopyImpl(dest, dstRect, source, srcRect, true);
+}
+
+void detail::StretchCopyGeneral(TBitmap32& dest, const TRect& dstRect, const TBitmap32& source,
+                                const TRect& srcRect) {
+    StretchCopyImpl(dest, dstRect, source, srcRect, false);
 }
 
 } // namespace gfx

@@ -188,4 +188,11 @@ TColor32 CombinePixel(const TBitmap32& source, TColor32 src, TColor32 dst);
 void StretchCopy(TBitmap32& dest, const TRect& dstRect, const TBitmap32& source,
                  const TRect& srcRect);
 
+namespace detail {
+// StretchCopy without its shortcuts: every pixel read on its own through PixelS. StretchCopy
+// must give exactly these pixels; the tests hold the two side by side.
+void StretchCopyGeneral(TBitmap32& dest, const TRect& dstRect, const TBitmap32& source,
+                        const TRect& srcRect);
+} // namespace detail
+
 } // namespace gfx

@@ -112,3 +112,31 @@ TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
                         << ", D " << t.D << ", E " << t.E << ", F " << t.F;
         }
 }
+
+TEST(ScalingIdentity, StretchCopyShortcutsMatchPerPixelCopy) {
+    std::mt19937 rng(1213);
+    // Destination sizes against a source part of 1..24 pixels: shrinking, equal, growing a
+    // little and far.
+    constexpr int kSizes[] = {1, 2, 3, 7, 16, 24, 25, 50, 97, 300};
+    const auto pick = [&](const auto& table) { return table[rng() % std::size(table)]; };
+    for (int round = 0; round < 400; ++round) {
+        TBitmap32 src, fast, general;
+        RandomImage(src, 1 + int(rng() % 24), 1 + int(rng() % 24), rng);
+        RandomImage(fast, 1 + int(rng() % 80), 1 + int(rng() % 60), rng);
+        // Parts of the source that may reach beyond it, and destination rectangles that may
+        // reach beyond the destination.
+        const int sl = int(rng() % 8) - 3, st = int(rng() % 8) - 3;
+        const TRect srcRect = Rect(sl, st, sl + 1 + int(rng() % 24), st + 1 + int(rng() % 24));
+        const int dl = int(rng() % 40) - 20, dt = int(rng() % 40) - 20;
+        const TRect dstRect = Rect(dl, dt, dl + pick(kSizes), dt + pick(kSizes));
+        // Every fourth round copies within one image.
+        const bool self = round % 4 == 0;
+        general.Assign(fast);
+        StretchCopy(fast, dstRect, self ? fast : src, srcRect);
+        detail::StretchCopyGeneral(general, dstRect, self ? general : src, srcRect);
+        for (int y = 0; y < fast.Height(); ++y)
+            for (int x = 0; x < fast.Width(); ++x)
+                ASSERT_EQ(Hex(fast.Pixel(x, y)), Hex(general.Pixel(x, y)))
+                    << "round " << round << ", pixel " << x << "," << y;
+    }
+}
