@@ -275,9 +275,26 @@ void CombineRow(TColor32* d, const TColor32* s, int n, const TCombiner& combine,
     if constexpr (Kind == TRowCombine::Copy) {
         std::copy(s, s + n, d);
     } else if constexpr (Kind == TRowCombine::Blend) {
-        // One pass at full master alpha: BlendColor32.
-        for (int i = 0; i < n; ++i)
-            d[i] = LerpColor32(s[i], d[i], AlphaComponent(s[i]));
+        // One pass at full master alpha: BlendColor32, d + round((s - d) * a / 255) for every
+        // channel. That is round((s * a + d * (255 - a)) / 255), never a tie as 255 is odd,
+        // and for v + 127 below 2^16, floor(v / 255) is (v + 1 + (v >> 8)) >> 8. The channel
+        // pairs B, R and G, A each fit one 32-bit word with no carry between them, so there
+        // are two multiplications per pair. Skin images are mostly opaque or clear, and those
+        // pixels need no arithmetic at all.
+        for (int i = 0; i < n; ++i) {
+            const TColor32 sc = s[i], dc = d[i];
+            const uint32_t a = sc >> 24, na = 255 - a;
+            if (a == 255) {
+                d[i] = sc;
+                continue;
+            }
+            if (a == 0) continue;
+            uint32_t br = (sc & 0x00FF00FF) * a + (dc & 0x00FF00FF) * na + 0x007F007F;
+            br = ((br + 0x00010001 + ((br >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+            uint32_t ga = ((sc >> 8) & 0x00FF00FF) * a + ((dc >> 8) & 0x00FF00FF) * na + 0x007F007F;
+            ga = (ga + 0x00010001 + ((ga >> 8) & 0x00FF00FF)) & 0xFF00FF00;
+            d[i] = br | ga;
+        }
     } else if constexpr (Kind == TRowCombine::BlendTable) {
         // Eight passes at full master alpha.
         for (int i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace gfx;
@@ -138,5 +139,27 @@ TEST(ScalingIdentity, StretchCopyShortcutsMatchPerPixelCopy) {
             for (int x = 0; x < fast.Width(); ++x)
                 ASSERT_EQ(Hex(fast.Pixel(x, y)), Hex(general.Pixel(x, y)))
                     << "round " << round << ", pixel " << x << "," << y;
+    }
+}
+
+TEST(ScalingIdentity, BlendOfEveryAlphaColourAndDestinationMatches) {
+    // Column x of the source has every channel x, row y alpha y; the destination takes every
+    // channel value in turn, so each combination of source alpha, source channel and
+    // destination channel is blended once.
+    TBitmap32 src(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            src.SetPixel(x, y, TColor32(y) << 24 | TColor32(x) * 0x010101u);
+    src.SetDrawMode(TDrawMode::dmBlend);
+    TAffineTransformation t;
+    t.SrcRect = src.BoundsRect();
+    for (TColor32 d = 0; d < 256; ++d) {
+        TBitmap32 fast(256, 256), general(256, 256);
+        fast.Clear(d * 0x01010101u);
+        general.Clear(d * 0x01010101u);
+        Transform(fast, src, t);
+        detail::TransformGeneral(general, src, t);
+        ASSERT_TRUE(std::equal(fast.Bits(), fast.Bits() + 256 * 256, general.Bits()))
+            << "destination " << Hex(d * 0x01010101u);
     }
 }
