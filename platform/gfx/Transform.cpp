@@ -269,6 +269,22 @@ inline TColor32 BilinearFast(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 
 // TCombiner for that case, with the choice made once per transfer instead of per pixel.
 enum class TRowCombine { Copy, Blend, BlendTable, Other };
 
+// Combines a row by `f`, reusing the result of the pixel before when the sample and the
+// destination pixel are both the same: enlarged images and uniform backgrounds repeat them in
+// runs, and the costlier combines are then worked out once a run.
+template <typename F> void CombineRepeating(TColor32* d, const TColor32* s, int n, const F& f) {
+    TColor32 lastS = 0, lastD = 0, last = f(TColor32(0), TColor32(0));
+    for (int i = 0; i < n; ++i) {
+        const TColor32 sc = s[i], dc = d[i];
+        if (sc != lastS || dc != lastD) {
+            lastS = sc;
+            lastD = dc;
+            last = f(sc, dc);
+        }
+        d[i] = last;
+    }
+}
+
 template <TRowCombine Kind>
 void CombineRow(TColor32* d, const TColor32* s, int n, const TCombiner& combine,
                 const TEightPassTable* table) {
@@ -297,14 +313,12 @@ void CombineRow(TColor32* d, const TColor32* s, int n, const TCombiner& combine,
         }
     } else if constexpr (Kind == TRowCombine::BlendTable) {
         // Eight passes at full master alpha.
-        for (int i = 0; i < n; ++i) {
-            const unsigned a = AlphaComponent(s[i]);
-            if (a == 0) continue;
-            d[i] = a == 255 ? s[i] : table->Apply(s[i], d[i], a);
-        }
+        CombineRepeating(d, s, n, [table](TColor32 sc, TColor32 dc) {
+            const unsigned a = AlphaComponent(sc);
+            return a == 0 ? dc : a == 255 ? sc : table->Apply(sc, dc, a);
+        });
     } else {
-        for (int i = 0; i < n; ++i)
-            d[i] = combine(s[i], d[i]);
+        CombineRepeating(d, s, n, combine);
     }
 }
 
