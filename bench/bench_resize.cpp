@@ -1,6 +1,6 @@
-// The eight-pass transfer and the uniform resize by 1.5, on a button strip and on a full-HD
-// picture, beside cairo scaling the same picture bilinearly (the peer) and a plain memcpy of
-// the destination's bytes (the floor).
+// The eight-pass transfer, the uniform resize and a linear stretched draw by 1.5, on a button
+// strip and on a full-HD picture, beside cairo scaling the same picture bilinearly (the peer)
+// and a plain memcpy of the destination's bytes (the floor).
 #include "core/uGR32_Png.h"
 #include "support/Ratios.h"
 
@@ -44,6 +44,18 @@ void BM_EightPassTransfer(benchmark::State& state, int w, int h) {
         dst.SetSize(0, 0);
         dst.SetSize(w * 3 / 2, h * 3 / 2);
         vadiro::EightPassTransfer(dst, src, t);
+        benchmark::DoNotOptimize(dst.Bits());
+    }
+}
+
+// A stretched draw by 1.5 through the linear resampler, blended once onto what is there.
+void BM_DrawLinear(benchmark::State& state, int w, int h) {
+    gfx::TBitmap32 src, dst(w * 3 / 2, h * 3 / 2);
+    MakePicture(src, w, h);
+    src.SetResampler(std::make_unique<gfx::TLinearResampler>());
+    dst.Clear(0xFF336699);
+    for (auto _ : state) {
+        dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
         benchmark::DoNotOptimize(dst.Bits());
     }
 }
@@ -93,11 +105,13 @@ void BM_Memcpy(benchmark::State& state, int w, int h) {
 
 BENCHMARK_CAPTURE(BM_ResizeBitmap32, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_EightPassTransfer, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_DrawLinear, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_CairoBilinearScale, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_Memcpy, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_ResizeBitmap32, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EightPassTransfer, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawLinear, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CairoBilinearScale, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memcpy, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
@@ -109,6 +123,8 @@ const bool kRatios = [] {
                                      "BM_ResizeBitmap32/" + s, "BM_CairoBilinearScale/" + s);
         bench_support::RegisterRatio("ResizeBitmap32 / memcpy, " + s, "BM_ResizeBitmap32/" + s,
                                      "BM_Memcpy/" + s);
+        bench_support::RegisterRatio("linear stretched draw / cairo bilinear, " + s,
+                                     "BM_DrawLinear/" + s, "BM_CairoBilinearScale/" + s);
         bench_support::RegisterRatio("eight-pass transfer / cairo bilinear, " + s,
                                      "BM_EightPassTransfer/" + s, "BM_CairoBilinearScale/" + s);
     }
