@@ -1,5 +1,7 @@
 #include "platform/gfx/JpegImage.h"
 
+#include "platform/gfx/CodecIO.h"
+
 #include <bit>
 #include <csetjmp>
 #include <cstdio>
@@ -171,20 +173,11 @@ void TJpegImage::LoadFromMemory(std::span<const uint8_t> data) {
 }
 
 void TJpegImage::LoadFromStream(std::istream& stream) {
-    std::vector<uint8_t> data;
-    char chunk[65536];
-    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-        if (data.size() + size_t(stream.gcount()) > kMaxEncodedBytes)
-            throw EJpegError("JPEG data too large");
-        data.insert(data.end(), chunk, chunk + stream.gcount());
-    }
-    LoadFromMemory(data);
+    LoadFromMemory(detail::ReadStream<EJpegError>(stream, kMaxEncodedBytes, "JPEG"));
 }
 
 void TJpegImage::LoadFromFile(const std::filesystem::path& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw EJpegError("cannot open file \"" + fileName.string() + "\"");
-    LoadFromStream(file);
+    LoadFromMemory(detail::ReadFile<EJpegError>(fileName, kMaxEncodedBytes, "JPEG"));
 }
 
 void TJpegImage::SetSize(uint32_t width, uint32_t height) {
@@ -219,18 +212,11 @@ std::vector<uint8_t> TJpegImage::SaveToMemory() const {
 }
 
 void TJpegImage::SaveToStream(std::ostream& stream) const {
-    std::vector<uint8_t> data = SaveToMemory();
-    stream.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!stream) throw EJpegError("cannot write JPEG data to the stream");
+    detail::WriteStream<EJpegError>(stream, SaveToMemory(), "JPEG");
 }
 
 void TJpegImage::SaveToFile(const std::filesystem::path& fileName) const {
-    std::vector<uint8_t> data = SaveToMemory();
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) throw EJpegError("cannot create file \"" + fileName.string() + "\"");
-    file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    file.close();
-    if (!file) throw EJpegError("cannot write file \"" + fileName.string() + "\"");
+    detail::WriteFile<EJpegError>(fileName, SaveToMemory());
 }
 
 } // namespace gfx

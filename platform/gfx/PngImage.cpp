@@ -1,5 +1,7 @@
 #include "platform/gfx/PngImage.h"
 
+#include "platform/gfx/CodecIO.h"
+
 #include <png.h>
 
 #include <algorithm>
@@ -209,20 +211,11 @@ void TPngImage::LoadFromMemory(std::span<const uint8_t> data) {
 }
 
 void TPngImage::LoadFromStream(std::istream& stream) {
-    std::vector<uint8_t> data;
-    char chunk[65536];
-    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
-        if (data.size() + size_t(stream.gcount()) > kMaxEncodedBytes)
-            throw EPngError("PNG data too large");
-        data.insert(data.end(), chunk, chunk + stream.gcount());
-    }
-    LoadFromMemory(data);
+    LoadFromMemory(detail::ReadStream<EPngError>(stream, kMaxEncodedBytes, "PNG"));
 }
 
 void TPngImage::LoadFromFile(const std::filesystem::path& fileName) {
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) throw EPngError("cannot open file \"" + fileName.string() + "\"");
-    LoadFromStream(file);
+    LoadFromMemory(detail::ReadFile<EPngError>(fileName, kMaxEncodedBytes, "PNG"));
 }
 
 void TPngImage::SetSize(uint32_t width, uint32_t height) {
@@ -270,18 +263,11 @@ std::vector<uint8_t> TPngImage::SaveToMemory() const {
 }
 
 void TPngImage::SaveToStream(std::ostream& stream) const {
-    std::vector<uint8_t> data = SaveToMemory();
-    stream.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!stream) throw EPngError("cannot write PNG data to the stream");
+    detail::WriteStream<EPngError>(stream, SaveToMemory(), "PNG");
 }
 
 void TPngImage::SaveToFile(const std::filesystem::path& fileName) const {
-    std::vector<uint8_t> data = SaveToMemory();
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    if (!file) throw EPngError("cannot create file \"" + fileName.string() + "\"");
-    file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    file.close();
-    if (!file) throw EPngError("cannot write file \"" + fileName.string() + "\"");
+    detail::WriteFile<EPngError>(fileName, SaveToMemory());
 }
 
 } // namespace gfx
