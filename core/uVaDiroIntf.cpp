@@ -56,6 +56,17 @@ void FreeArray3BlockPng(TPngArray3Block& Pngs) {
         png.reset();
 }
 
+namespace {
+
+// Stores Value in Field; true when it differed (the setters that report real changes only).
+template <class T> bool Store(T& Field, const T& Value) {
+    if (Field == Value) return false;
+    Field = Value;
+    return true;
+}
+
+} // namespace
+
 // --- Stored properties ---
 
 void RegisterVaDiroIntfClasses() {
@@ -251,21 +262,15 @@ TKvLightClass::TKvLightClass() {
 }
 
 void TKvLightClass::SetColor(gfx::TColor Value) {
-    if (Value == FColor) return;
-    FColor = Value;
-    DoChanged();
+    if (Store(FColor, Value)) DoChanged();
 }
 
 void TKvLightClass::SetActive(bool Value) {
-    if (Value == FActive) return;
-    FActive = Value;
-    DoChanged();
+    if (Store(FActive, Value)) DoChanged();
 }
 
 void TKvLightClass::SetBlurRadius(int Value) {
-    if (Value == FBlurRadius) return;
-    FBlurRadius = Value;
-    DoChanged();
+    if (Store(FBlurRadius, Value)) DoChanged();
 }
 
 void TKvLightClass::Assign(const vcl::TPersistent* Source) {
@@ -291,9 +296,7 @@ TKvTextObj::TKvTextObj() : FLight(std::make_unique<TKvLightClass>()) {
 TKvTextObj::~TKvTextObj() = default;
 
 void TKvTextObj::SetVisible(bool Value) {
-    if (Value == FVisible) return;
-    FVisible = Value;
-    DoChanged();
+    if (Store(FVisible, Value)) DoChanged();
 }
 
 void TKvTextObj::SetLight(const TKvLightClass* Value) {
@@ -301,9 +304,7 @@ void TKvTextObj::SetLight(const TKvLightClass* Value) {
 }
 
 void TKvTextObj::SetText(const std::string& Value) {
-    if (Value == FText) return;
-    FText = Value;
-    DoChanged();
+    if (Store(FText, Value)) DoChanged();
 }
 
 void TKvTextObj::Assign(const vcl::TPersistent* Source) {
@@ -334,15 +335,11 @@ void TKvCaption::SetFont(const vcl::TFont* Value) {
 }
 
 void TKvCaption::SetOffsetX(int Value) {
-    if (Value == FOffsetX) return;
-    FOffsetX = Value;
-    DoChanged();
+    if (Store(FOffsetX, Value)) DoChanged();
 }
 
 void TKvCaption::SetOffsetY(int Value) {
-    if (Value == FOffsetY) return;
-    FOffsetY = Value;
-    DoChanged();
+    if (Store(FOffsetY, Value)) DoChanged();
 }
 
 void TKvCaption::Assign(const vcl::TPersistent* Source) {
@@ -359,15 +356,11 @@ TKvOffset::TKvOffset() {
 TKvOffset::~TKvOffset() = default;
 
 void TKvOffset::SetX(int Value) {
-    if (Value == FX) return;
-    FX = Value;
-    DoChanged();
+    if (Store(FX, Value)) DoChanged();
 }
 
 void TKvOffset::SetY(int Value) {
-    if (Value == FY) return;
-    FY = Value;
-    DoChanged();
+    if (Store(FY, Value)) DoChanged();
 }
 
 void TKvOffset::DoChanged() {
