@@ -54,6 +54,8 @@ std::vector<TCatalogueRow> ReadCatalogue(const fs::path& file) {
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
+        // A checkout with Windows line ends still packs.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         auto cells = SplitTabs(line);
         if (cells.size() < 5)
