@@ -5,13 +5,16 @@
 #   ./run.sh test    build with AddressSanitizer and UndefinedBehaviorSanitizer, run all tests
 #   ./run.sh bench   build optimised and run the benchmarks
 #   ./run.sh fuzz    build the fuzz targets with clang and run each one briefly
+#   ./run.sh setup   only install the Debian packages the others need
 #
 # Packages listed in setup/debian-packages.txt are installed when missing; nothing is
-# installed or fetched when they are all present.
+# installed or fetched when they are all present. JOBS sets the build's parallel jobs (default:
+# the number of cores); VADIRO_WERROR=ON turns warnings into errors, as CI does.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$(pwd)
 JOBS=${JOBS:-$(nproc)}
+WERROR=${VADIRO_WERROR:-OFF}
 
 install_packages() {
     local list missing=()
@@ -31,17 +34,26 @@ install_packages() {
         "${missing[@]}"
 }
 
-configure_and_build() { # dir, then extra cmake arguments
+configure() { # dir, then extra cmake arguments
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
+    cmake -S . -B "$dir" -G Ninja -DVADIRO_WERROR="$WERROR" "$@" >/dev/null
+}
+
+configure_and_build() { # dir, then extra cmake arguments
+    configure "$@"
+    cmake --build "$1" -j "$JOBS"
 }
 
 case "${1:-}" in
+setup)
+    install_packages
+    ;;
 demo)
     install_packages
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only the library and the examples: the tests and benchmarks would double a first build.
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build/release -j "$JOBS" --target vadiro_gallery vadiro_samples
     shift
     # The gallery opens a window when a display is there; without one (a server, CI, a fresh
     # machine over ssh) it renders headless and prints the paths of its screenshots. The image
@@ -76,11 +88,14 @@ fuzz)
         corpus="build/fuzz/corpus/$(basename "$f")"
         mkdir -p "$corpus"
         seeds="fuzz/seeds/$(basename "$f")"
-        "$f" -max_total_time="${FUZZ_SECONDS:-30}" -rss_limit_mb=2048 "$corpus" "$seeds"
+        # Inputs up to 1 MB reach the faults that grow with size; an allocation past the
+        # malloc limit or an input slower than the timeout counts as a finding.
+        "$f" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=1048576 -malloc_limit_mb=1024 \
+            -rss_limit_mb=2048 -timeout=5 "$corpus" "$seeds"
     done
     ;;
 *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

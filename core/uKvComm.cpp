@@ -13,6 +13,11 @@
 #include <fstream>
 #include <vector>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vadiro {
 
 gfx::TColor WebColorToTColor(int32_t webcolor) {
@@ -447,6 +452,34 @@ std::string EnvOrEmpty(const char* Name) {
     return v ? std::string(v) : std::string();
 }
 
+// The first line of a small regular file, or empty. The file is the user's, but it may be
+// anything: a FIFO must not block start-up, a huge file must not be read whole, and a line
+// that cannot be a folder (too long, or holding a NUL) names none.
+std::string ReadFirstLine(const std::string& Path) {
+    constexpr size_t kMaxLine = 4096; // PATH_MAX
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    std::string data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        data.resize(kMaxLine + 1);
+        size_t got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        data.resize(got);
+    }
+    ::close(fd);
+    const size_t end = data.find('\n');
+    if (end == std::string::npos && data.size() > kMaxLine) return {};
+    data.resize(std::min(end, data.size()));
+    if (data.find('\0') != std::string::npos) return {};
+    return data;
+}
+
 } // namespace
 
 std::string GetVaDiroInstallPath() {
@@ -458,9 +491,7 @@ std::string GetVaDiroInstallPath() {
         if (user.empty()) return {};
         config = user + "/.config";
     }
-    std::ifstream in(config + "/vadiro/install-path");
-    std::string line;
-    if (!in || !std::getline(in, line)) return {};
+    std::string line = ReadFirstLine(config + "/vadiro/install-path");
     // A file written on another system may end its line with a carriage return.
     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
         line.pop_back();

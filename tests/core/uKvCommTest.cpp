@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -89,4 +91,39 @@ TEST(GetVaDiroInstallPath, ComesFromTheEnvironmentOrTheUserConfiguration) {
     EXPECT_EQ(GetVaDiroInstallPath(), "/srv/skins/");
     std::ofstream(config + "/vadiro/install-path") << "";
     EXPECT_EQ(GetVaDiroInstallPath(), "");
+}
+
+// The install-path file is read at most one line deep: a line too long to be a folder or
+// holding a NUL names no folder, a huge file is not read whole, and a FIFO in its place does
+// not block.
+TEST(GetVaDiroInstallPath, ReadsOnlyASaneFirstLineOfARegularFile) {
+    testing_support::TempDir dir;
+    const std::string config = (dir / "config").string();
+    const std::string file = config + "/vadiro/install-path";
+    std::filesystem::create_directories(config + "/vadiro");
+    ScopedEnv xdg("XDG_CONFIG_HOME", config);
+    ScopedEnv home("VADIRO_HOME", std::nullopt);
+    struct Case {
+        std::string content;
+        std::string expected;
+    } const cases[] = {
+        {"/srv/skins", "/srv/skins/"},
+        {std::string(4000, 'a') + "\nrest", std::string(4000, 'a') + "/"},
+        {std::string(5000, 'a'), ""},
+        {std::string(5000, 'a') + "\n", ""},
+        {std::string("/srv\0/x\n", 9), ""},
+        {"\n/srv/skins\n", ""},
+        {"/srv/skins \r\n", "/srv/skins/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 20));
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.content;
+        EXPECT_EQ(GetVaDiroInstallPath(), c.expected);
+    }
+    std::filesystem::remove(file);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(GetVaDiroInstallPath(), "") << "a FIFO names no folder and does not block";
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_EQ(GetVaDiroInstallPath(), "") << "nor does a folder";
 }

@@ -4,6 +4,7 @@
 //
 //   vadiro_skinpack --catalogue skins/default/catalogue.tsv --png-dir skins/default/png
 //                   [--binary out.bin] [--cpp out.cpp]
+#include "Catalogue.h"
 #include "core/uGR32_Png.h"
 #include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroImageList.h"
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -24,71 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TCatalogueRow {
-    int Index = 0;
-    std::string ID;
-    int Width = 0, Height = 0;
-    bool Blend = true;
-    int Frames = 1;
-    bool Vertical = false;
-};
+using skinpack::TCatalogueRow;
 
 [[noreturn]] void Fail(const std::string& what) {
     throw std::runtime_error(what);
 }
 
-std::vector<std::string> SplitTabs(const std::string& line) {
-    std::vector<std::string> cells;
-    std::string cell;
-    std::istringstream in(line);
-    while (std::getline(in, cell, '\t'))
-        cells.push_back(cell);
-    return cells;
-}
-
 std::vector<TCatalogueRow> ReadCatalogue(const fs::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) Fail("cannot open " + file.string());
-    std::vector<TCatalogueRow> rows;
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        // A checkout with Windows line ends still packs.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        auto cells = SplitTabs(line);
-        if (cells.size() < 5)
-            Fail(file.string() + ":" + std::to_string(lineNo) + ": too few columns");
-        TCatalogueRow row;
-        try {
-            row.Index = std::stoi(cells[0]);
-            row.Width = std::stoi(cells[2]);
-            row.Height = std::stoi(cells[3]);
-            row.Frames = std::stoi(cells[5]);
-        } catch (const std::exception&) {
-            Fail(file.string() + ":" + std::to_string(lineNo) + ": bad number");
-        }
-        row.ID = cells[1];
-        // Identifiers go into generated C++ as they are, so only plain names are taken.
-        if (row.ID.empty() ||
-            row.ID.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                     "abcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
-            Fail(file.string() + ":" + std::to_string(lineNo) + ": identifier " + row.ID);
-        if (cells[4] != "dmBlend" && cells[4] != "dmOpaque")
-            Fail(file.string() + ":" + std::to_string(lineNo) + ": draw mode " + cells[4]);
-        row.Blend = cells[4] == "dmBlend";
-        if (cells[6] != "horizontal" && cells[6] != "vertical" && cells[6] != "single")
-            Fail(file.string() + ":" + std::to_string(lineNo) + ": layout " + cells[6]);
-        row.Vertical = cells[6] == "vertical";
-        if (row.Frames < 1 || (cells[6] == "single" && row.Frames != 1))
-            Fail(file.string() + ":" + std::to_string(lineNo) + ": frames " + cells[5]);
-        if (row.Index != int(rows.size()))
-            Fail(file.string() + ":" + std::to_string(lineNo) + ": rows out of order");
-        rows.push_back(row);
-    }
-    if (rows.empty()) Fail(file.string() + ": no images");
-    return rows;
+    return skinpack::ReadCatalogue(in, file.string());
 }
 
 // The default data module with every catalogue image, in catalogue order.
