@@ -72,16 +72,25 @@ std::unique_ptr<TVaDiroImage> CutPiece(const TBitmap32& Src, const TRect& r) {
 
 void CutFrames(const TBitmap32* Src, int Count, bool Vertical, TDynVaDiroImage& Result) {
     Result.clear();
-    // A count of 0 would divide by zero; a count beyond the source's size would make as many
-    // empty frames, which a bad count read from a form could make unbounded.
-    if (!Src || Src->Empty() || Count <= 0) return;
+    // A count of 0 would divide by zero.
+    if (!Src || Count <= 0) return;
     const int fw = Vertical ? Src->Width() : Src->Width() / Count;
     const int fh = Vertical ? Src->Height() / Count : Src->Height();
-    if (fw <= 0 || fh <= 0) return;
-    Result.reserve(size_t(Count));
-    for (int i = 0; i < Count; ++i)
-        Result.push_back(
-            CutPiece(*Src, Vertical ? Bounds(0, i * fh, fw, fh) : Bounds(i * fw, 0, fw, fh)));
+    // Frames less than a pixel across are all empty, but callers pick frames by state index,
+    // so they still get Count of them; only as many as kMaxEmptyFrames, since the count may
+    // come from a form file and every frame is an object of its own.
+    const bool empty = fw <= 0 || fh <= 0;
+    const int n = empty ? std::min(Count, kMaxEmptyFrames) : Count;
+    Result.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (empty) {
+            Result.push_back(std::make_unique<TVaDiroImage>());
+            Result.back()->CopyDrawSettings(*Src);
+        } else {
+            Result.push_back(
+                CutPiece(*Src, Vertical ? Bounds(0, i * fh, fw, fh) : Bounds(i * fw, 0, fw, fh)));
+        }
+    }
 }
 
 } // namespace
@@ -109,14 +118,15 @@ void SpliteHorz3Img(const TBitmap32* Src, int LeftRightSize, TDynVaDiroImage& Re
 std::unique_ptr<TVaDiroImage> SpliteImgCenterPart(const TBitmap32* Src, int h, int w) {
     if (!Src) return nullptr;
     auto img = std::make_unique<TVaDiroImage>();
-    const int c = (Src->Height() - h) / 2;
-    if (h <= 0 || int64_t(c) + h > Src->Height() || w <= 0 || w > Src->Width()) {
+    // In 64 bits: a height near INT_MIN (read from a form) overflows the difference.
+    const int64_t c = (int64_t(Src->Height()) - h) / 2;
+    if (h <= 0 || c + h > Src->Height() || w <= 0 || w > Src->Width()) {
         img->Assign(*Src);
         return img;
     }
     img->CopyDrawSettings(*Src);
     img->SetSize(w, h);
-    img->Draw(0, 0, {0, c, w, c + h}, *Src);
+    img->Draw(0, 0, {0, int(c), w, int(c + h)}, *Src);
     return img;
 }
 
@@ -189,7 +199,8 @@ std::unique_ptr<TVaDiroImage> ResizeVertImg(const TBitmap32* Src, int Height) {
     img->SetSize(w, Height);
     TDynVaDiroImage parts;
     SpliteVertImg(Src, 3, parts);
-    if (parts.size() != 3) return img; // a source under three rows has no thirds
+    if (parts.size() != 3 || parts[1]->Empty())
+        return img; // a source under three rows has no thirds
     const TBitmap32 &top = *parts[0], &middle = *parts[1], &bottom = *parts[2];
     const int th = top.Height(), bh = bottom.Height();
     if (middle.Height() < Height) {
@@ -215,7 +226,8 @@ std::unique_ptr<TVaDiroImage> ResizeHorzImg(const TBitmap32* Src, int Width, int
         SpliteHorz3Img(Src, LeftRightSize, parts);
     else
         SpliteImg(Src, 3, parts);
-    if (parts.size() != 3) return img; // a source under three columns has no thirds
+    if (parts.size() != 3 || parts[1]->Empty())
+        return img; // a source under three columns has no thirds
     const TBitmap32 &left = *parts[0], &middle = *parts[1], &right = *parts[2];
     const int lw = left.Width(), rw = right.Width();
     if (lw < Width) {
@@ -289,7 +301,22 @@ void TileBitmap(const TBitmap32& Src, TBitmap32& Dest, const TRect& SrcRect,
 }
 
 void TileBitmap(const TBitmap32& Source, TBitmap32& Dest, const TRect& DestRect) {
-    Dest.Draw(DestRect, Source.BoundsRect(), Source);
+    if (Source.Empty() || Dest.Empty()) return;
+    // The rectangle may span the whole int range (a size from a form file), where its width
+    // no longer fits an int: the scale is worked out in 64 bits and the transfer itself only
+    // visits the pixels of Dest.
+    const int64_t dw = int64_t(DestRect.Right) - DestRect.Left;
+    const int64_t dh = int64_t(DestRect.Bottom) - DestRect.Top;
+    if (dw <= 0 || dh <= 0) return;
+    if (dw == Source.Width() && dh == Source.Height()) {
+        Dest.Draw(DestRect.Left, DestRect.Top, Source);
+        return;
+    }
+    TAffineTransformation t;
+    t.SrcRect = Source.BoundsRect();
+    t.Scale(double(dw) / Source.Width(), double(dh) / Source.Height());
+    t.Translate(DestRect.Left, DestRect.Top);
+    Transform(Dest, Source, t);
 }
 
 void AutoStretchBitmap(TBitmap32* Source, TBitmap32* Dest, bool /*Zoom*/, float factor) {

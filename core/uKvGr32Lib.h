@@ -32,7 +32,10 @@ gfx::TColor GetAverageColor(const gfx::TBitmap32& Bitmap);
 
 // Result becomes Count frames of (Src width div Count) x Src height, left to right; columns
 // past Count whole frames are not used. Result is emptied first and stays empty without a
-// source, for a Count below 1 or when the frames would be less than a pixel wide.
+// source or for a Count below 1. When the frames would be less than a pixel wide (a Count
+// beyond the width, an empty source) they are all empty images with Src's draw settings, still
+// Count of them so that a frame can be picked by index, but no more than kMaxEmptyFrames.
+inline constexpr int kMaxEmptyFrames = 4096;
 void SpliteImg(const gfx::TBitmap32* Src, int Count, TDynVaDiroImage& Result);
 // The same with Count frames one above the other.
 void SpliteVertImg(const gfx::TBitmap32* Src, int Count, TDynVaDiroImage& Result);
@@ -84,7 +87,8 @@ void TileBitmap(const gfx::TBitmap32& Source, gfx::TBitmap32& Dest, int OffsetX 
 // across when the heights match (the last tile cut to what is left); otherwise nothing.
 void TileBitmap(const gfx::TBitmap32& Src, gfx::TBitmap32& Dest, const gfx::TRect& SrcRect,
                 const gfx::TRect& DestRect);
-// All of Source stretched into DestRect, in its draw mode.
+// All of Source stretched into DestRect, in its draw mode. Any rectangle in the int range is
+// drawn, in time that depends on Dest's size only.
 void TileBitmap(const gfx::TBitmap32& Source, gfx::TBitmap32& Dest, const gfx::TRect& DestRect);
 
 // Covers Dest with Source scaled by the larger of the width and height ratios plus `factor`,

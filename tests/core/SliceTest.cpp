@@ -237,9 +237,10 @@ TEST(SpliteImg, NothingToCutGivesAnEmptyResult) {
         const char* Name;
         const TBitmap32* Src;
         int Count;
-    } cases[] = {{"no source", nullptr, 3},       {"count 0", &img, 0},
-                 {"negative count", &img, -2},    {"0 x 0 source", &empty, 3},
-                 {"count beyond width", &img, 7}, {"huge count", &img, INT32_MAX}};
+    } cases[] = {{"no source", nullptr, 3},
+                 {"count 0", &img, 0},
+                 {"negative count", &img, -2},
+                 {"lowest count", &img, INT32_MIN}};
     for (const TCase& c : cases) {
         TDynVaDiroImage frames;
         frames.push_back(std::make_unique<TVaDiroImage>(2, 2));
@@ -249,6 +250,50 @@ TEST(SpliteImg, NothingToCutGivesAnEmptyResult) {
         SpliteVertImg(c.Src, c.Count, frames);
         EXPECT_TRUE(frames.empty()) << c.Name << " (vertical)";
     }
+}
+
+TEST(SpliteImg, FramesNarrowerThanAPixelAreEmptyButCountedSoAStateIndexStaysInRange) {
+    // A strip asked for more frames than it has columns (or rows) still gives Count frames:
+    // a control picks its frame by state index and must not run past the end. They are
+    // empty, carry the source's draw settings, and a count from a bad form is bounded.
+    TVaDiroImage img, empty;
+    MakeCoded(img, 6, 4);
+    img.SetDrawMode(TDrawMode::dmBlend);
+    img.SetMasterAlpha(99);
+    struct TCase {
+        const char* Name;
+        const TBitmap32* Src;
+        int Count;
+        bool Vertical;
+        size_t Frames;
+    } cases[] = {
+        {"count beyond width", &img, 7, false, 7},
+        {"count beyond height", &img, 5, true, 5},
+        {"count of the width, vertical", &img, 6, true, 6},
+        {"0 x 0 source", &empty, 3, false, 3},
+        {"0 x 0 source, vertical", &empty, 4, true, 4},
+        {"huge count", &img, INT32_MAX, false, size_t(kMaxEmptyFrames)},
+        {"huge count, vertical", &img, INT32_MAX, true, size_t(kMaxEmptyFrames)},
+    };
+    for (const TCase& c : cases) {
+        TDynVaDiroImage frames;
+        frames.push_back(std::make_unique<TVaDiroImage>(2, 2)); // emptied first
+        (c.Vertical ? SpliteVertImg : SpliteImg)(c.Src, c.Count, frames);
+        ASSERT_EQ(frames.size(), c.Frames) << c.Name;
+        for (const auto& f : frames) {
+            ASSERT_TRUE(f) << c.Name;
+            ASSERT_TRUE(f->Empty()) << c.Name;
+            ASSERT_EQ(f->DrawMode(), c.Src->DrawMode()) << c.Name;
+            ASSERT_EQ(f->MasterAlpha(), c.Src->MasterAlpha()) << c.Name;
+        }
+    }
+    // The frames that are a pixel wide are still cut.
+    img.SetDrawMode(TDrawMode::dmOpaque);
+    TDynVaDiroImage frames;
+    SpliteImg(&img, 6, frames);
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[5]->Width(), 1);
+    EXPECT_EQ(Hex(frames[5]->Pixel(0, 3)), Hex(img.Pixel(5, 3)));
 }
 
 TEST(SpliteHorz3Img, CapsOfTheGivenSizeOrThirds) {
@@ -291,6 +336,29 @@ TEST(SpliteImgCenterPart, CutsABandCentredVerticallyFromColumnZero) {
         ExpectSame(*copy, src);
     }
     EXPECT_FALSE(SpliteImgCenterPart(nullptr, 4, 6));
+}
+
+TEST(SpliteImgCenterPart, HeightsAndWidthsFromTheEdgesOfTheIntRangeGiveAWholeCopy) {
+    // A band size read from a form may be anything: the centring arithmetic must not
+    // overflow (the height's difference to the source's height did for the lowest ints), and
+    // no band larger than the source is made.
+    TVaDiroImage src;
+    MakeCoded(src, 10, 12);
+    struct TCase {
+        int H, W;
+    } cases[] = {{INT32_MIN, 6}, {INT32_MIN + 1, 6},     {-INT32_MAX / 2, 6},
+                 {INT32_MAX, 6}, {INT32_MAX - 1, 6},     {4, INT32_MAX},
+                 {4, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN},
+                 {13, 10},       {INT32_MAX / 2 + 7, 10}};
+    for (const TCase& c : cases) {
+        auto copy = SpliteImgCenterPart(&src, c.H, c.W);
+        ASSERT_TRUE(copy) << c.H << " x " << c.W;
+        ExpectSame(*copy, src);
+    }
+    // The largest band that fits is the whole height.
+    auto whole = SpliteImgCenterPart(&src, 12, 10);
+    ASSERT_TRUE(whole);
+    ExpectSame(*whole, src);
 }
 
 // --- Three-slice and resized copies ---
@@ -398,6 +466,46 @@ TEST(TileBitmap, RectangleFormTilesOneWayWithACutLastTile) {
     // A rectangle far longer than the image ends at the image's edge.
     TileBitmap(src, across, piece, {-1000000, 0, INT32_MAX, 4});
     EXPECT_EQ(SourceOf(across.Pixel(0, 0)).X, 2 + 1000000 % 3);
+}
+
+TEST(TileBitmap, StretchFormTakesRectanglesAcrossTheWholeIntRange) {
+    // A rectangle from a form may reach INT_MIN and INT_MAX: its width does not fit an int.
+    // The source is still stretched over it as the exact scale says, and only the pixels of
+    // the target are visited. Each target pixel reads the source pixel under its centre:
+    // column floor((x - Left + 1/2) * SW / (Right - Left)).
+    TBitmap32 src;
+    MakeCoded(src, 3, 2);
+    constexpr int lo = INT32_MIN, hi = INT32_MAX;
+    const TRect cases[] = {
+        {lo, lo, hi, hi},         // the whole range: every pixel reads the middle column
+        {0, 0, hi, hi},           // from the origin: every pixel reads (0, 0)
+        {lo, 0, 4, 6},            // from far left to x = 4, rows stretched normally
+        {-3, -1, hi, 3},          // to the far right and bottom
+        {5, lo, 7, hi},           // a two-column band across all rows
+        {lo + 1, lo + 1, -1, hi}, // ends left of the target
+        {hi - 2, 0, hi, 5},       // far right, source-sized along y
+        {lo, lo, lo + 3, lo + 2}, // source-sized, far away
+        {hi, hi, lo, lo},         // reversed
+        {lo, 0, hi, 0},           // empty
+    };
+    for (const TRect& r : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom);
+        TBitmap32 dest(8, 5);
+        dest.Clear(kBackground);
+        TileBitmap(src, dest, r);
+        const int64_t w = int64_t(r.Right) - r.Left, h = int64_t(r.Bottom) - r.Top;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 8; ++x) {
+                TColor32 want = kBackground;
+                if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) {
+                    const auto sx = (2 * (int64_t(x) - r.Left) + 1) * 3 / (2 * w);
+                    const auto sy = (2 * (int64_t(y) - r.Top) + 1) * 2 / (2 * h);
+                    want = src.Pixel(int(sx), int(sy));
+                }
+                ASSERT_EQ(Hex(dest.Pixel(x, y)), Hex(want)) << x << "," << y;
+            }
+    }
 }
 
 TEST(TileBitmap, ReversedOrEmptyRectanglesAndMismatchedSizesDrawNothing) {
