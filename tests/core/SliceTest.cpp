@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 using namespace gfx;
@@ -731,4 +732,119 @@ TEST(FillGradient, SystemColoursResolveAndEmptyOrFarRectanglesAreSafe) {
     // and wrap to nearly black; it stays at white.
     FillGradient(*bmp.Canvas(), clBlack, clWhite, {-999990, 0, 10, 10}, true);
     EXPECT_EQ(PixelOf(bmp, 9, 5), TColor(0xFFFFFF));
+}
+
+// --- Rectangles and fixed point ---
+
+TEST(IntRect, RoundsHalvesToEvenAndSaturatesOutOfRangeAndNaN) {
+    // A float rectangle may come from any arithmetic: every value must convert to something
+    // defined (a plain int conversion of 3e9 or NaN is undefined behaviour).
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct TCase {
+        double In;
+        int Out;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {1.4999999, 1},
+        {-1.5000001, -2},
+        {2.5000001, 3},
+        {4.9e-324, 0},
+        {2147483646.5, 2147483646},
+        {2147483646.6, kMax},
+        {2147483647.0, kMax},
+        {2147483647.5, kMax},
+        {3e9, kMax},
+        {1e300, kMax},
+        {inf, kMax},
+        {-2147483647.5, kMin},
+        {-2147483647.4, -2147483647},
+        {-2147483648.0, kMin},
+        {-2147483648.5, kMin},
+        {-3e9, kMin},
+        {-inf, kMin},
+        {nan, 0},
+        {-nan, 0},
+    };
+    for (const TCase& c : cases) {
+        const TRect r = IntRect(c.In, -c.In, c.In, c.In);
+        EXPECT_EQ(r.Left, c.Out) << c.In;
+        EXPECT_EQ(r.Right, c.Out) << c.In;
+        EXPECT_EQ(IntRect(TFloatRect{0, c.In, 0, 0}).Top, c.Out) << c.In;
+        EXPECT_EQ(uKvGr32Lib::FloatRectToRect({0, 0, 0, c.In}).Bottom, c.Out) << c.In;
+    }
+}
+
+TEST(IntRect, RoundsEachCoordinateAndRoundTripsEveryIntRectangle) {
+    // The image store's FloatRectToRect truncates (1, -1, 2, 0); this unit's rounds.
+    EXPECT_EQ(uKvGr32Lib::FloatRectToRect({1.9, -1.9, 2.5, -0.5}), (TRect{2, -2, 2, 0}));
+    EXPECT_EQ(IntRect({0.49, 0.51, -0.51, 3.5}), (TRect{0, 1, -1, 4}));
+    for (TRect r :
+         {TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, TRect{-7, 3, 9, -12}, TRect{}}) {
+        const TFloatRect f = RectToFloatRect(r);
+        EXPECT_EQ(f.Left, r.Left);
+        EXPECT_EQ(f.Bottom, r.Bottom);
+        EXPECT_EQ(IntRect(f), r);
+    }
+}
+
+TEST(RectToFixedPoint, CornersClockwiseFromTopLeftSaturatingBeyond16Bits) {
+    const TRectFixedPoint p = RectToFixedPoint({1, 2, 30, 40});
+    const TRectFixedPoint want = {TFixedPoint{65536, 131072}, TFixedPoint{30 * 65536, 131072},
+                                  TFixedPoint{30 * 65536, 40 * 65536},
+                                  TFixedPoint{65536, 40 * 65536}};
+    EXPECT_EQ(p, want);
+    // 16.16 holds -32768 .. 32767.99998: beyond that the corners stop at the ends instead of
+    // wrapping (32768 shifted by 16 would turn negative).
+    struct TCase {
+        int In;
+        TFixed Out;
+    } cases[] = {{0, 0},
+                 {-1, -65536},
+                 {32767, 32767 * 65536},
+                 {32768, INT32_MAX},
+                 {INT32_MAX, INT32_MAX},
+                 {-32768, INT32_MIN},
+                 {-32769, INT32_MIN},
+                 {INT32_MIN, INT32_MIN}};
+    for (const TCase& c : cases) {
+        const TRectFixedPoint q = RectToFixedPoint({c.In, 0, 0, c.In});
+        EXPECT_EQ(q[0].X, c.Out) << c.In;
+        EXPECT_EQ(q[3].X, c.Out) << c.In;
+        EXPECT_EQ(q[2].Y, c.Out) << c.In;
+        EXPECT_EQ(q[1].X, 0) << c.In;
+    }
+}
+
+TEST(Bmp32Arrays, FreeingEmptiesEverySetElementAndClearingEmptiesTheImage) {
+    TBmp32Array list;
+    list.push_back(std::make_unique<TBitmap32>(2, 2));
+    list.push_back(nullptr);
+    list.push_back(std::make_unique<TBitmap32>(1, 3));
+    FreeArrayBmps(list);
+    ASSERT_EQ(list.size(), 3u);
+    for (const auto& b : list)
+        EXPECT_FALSE(b);
+    TBmp32Array9Block nine;
+    nine[0] = std::make_unique<TBitmap32>(1, 1);
+    nine[8] = std::make_unique<TBitmap32>(1, 1);
+    FreeArray9BlockBmp(nine);
+    for (const auto& b : nine)
+        EXPECT_FALSE(b);
+
+    TBitmap32 bmp(5, 4);
+    bmp.SetDrawMode(TDrawMode::dmBlend);
+    ClearBmp32(bmp);
+    EXPECT_EQ(bmp.Width(), 0);
+    EXPECT_EQ(bmp.Height(), 0);
+    EXPECT_TRUE(bmp.Empty());
+    EXPECT_EQ(bmp.DrawMode(), TDrawMode::dmBlend);
 }
