@@ -84,6 +84,9 @@ TEST(ConvertBmpToPng, ThirtyTwoBitKeepsAlphaTwentyFourBitIsOpaqueRGB) {
 
     vcl::TBitmap none;
     ExpectSize(ConvertBmpToPng(none), 0, 0);
+    // A bitmap wider than a PNG may be is refused, not truncated.
+    vcl::TBitmap wide(int(TPngImage::kMaxSide) + 1, 1);
+    EXPECT_THROW(ConvertBmpToPng(wide), EPngError);
 }
 
 // --- Cropping and copying ---
