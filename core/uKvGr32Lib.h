@@ -31,7 +31,7 @@ struct TFixedPoint {
 // The corners of a rectangle: top-left, top-right, bottom-right, bottom-left.
 using TRectFixedPoint = std::array<TFixedPoint, 4>;
 
-// The integer rectangle with the same coordinates.
+// The float rectangle with the same coordinates.
 gfx::TFloatRect RectToFloatRect(const gfx::TRect& R);
 // Each coordinate rounded to nearest, halves to even. Values beyond the int range saturate at
 // its ends, and a NaN becomes 0, so any float rectangle converts to something defined.
