@@ -77,6 +77,10 @@ void LoadPNGintoBitmap32(TBitmap32& dest, const std::filesystem::path& fileName,
     AssignPng(dest, png, alphaChannelUsed);
 }
 
+void LoadPNGintoBitmap32(TBitmap32& dest, const TPngImage& png, bool& alphaChannelUsed) {
+    AssignPng(dest, png, alphaChannelUsed);
+}
+
 TPngImage Bitmap32ToPNG(const TBitmap32& source, bool transparent, TColor32 /*bgColor32*/,
                         int compressionLevel, TPngInterlace interlaceMethod) {
     TPngImage png;

@@ -40,6 +40,8 @@ void LoadPNGintoBitmap32(gfx::TBitmap32& dest, std::span<const uint8_t> data,
 void LoadPNGintoBitmap32(gfx::TBitmap32& dest, std::istream& stream, bool& alphaChannelUsed);
 void LoadPNGintoBitmap32(gfx::TBitmap32& dest, const std::filesystem::path& fileName,
                          bool& alphaChannelUsed);
+// The same for a PNG already decoded.
+void LoadPNGintoBitmap32(gfx::TBitmap32& dest, const gfx::TPngImage& png, bool& alphaChannelUsed);
 
 // The PNG form of an image: RGB with the colours as they are when `transparent` is false,
 // else RGB with an alpha channel taken from each pixel. `bgColor32` names the transparent

@@ -72,16 +72,25 @@ std::unique_ptr<TVaDiroImage> CutPiece(const TBitmap32& Src, const TRect& r) {
 
 void CutFrames(const TBitmap32* Src, int Count, bool Vertical, TDynVaDiroImage& Result) {
     Result.clear();
-    // A count of 0 would divide by zero; a count beyond the source's size would make as many
-    // empty frames, which a bad count read from a form could make unbounded.
-    if (!Src || Src->Empty() || Count <= 0) return;
+    // A count of 0 would divide by zero.
+    if (!Src || Count <= 0) return;
     const int fw = Vertical ? Src->Width() : Src->Width() / Count;
     const int fh = Vertical ? Src->Height() / Count : Src->Height();
-    if (fw <= 0 || fh <= 0) return;
-    Result.reserve(size_t(Count));
-    for (int i = 0; i < Count; ++i)
-        Result.push_back(
-            CutPiece(*Src, Vertical ? Bounds(0, i * fh, fw, fh) : Bounds(i * fw, 0, fw, fh)));
+    // Frames less than a pixel across are all empty, but callers pick frames by state index,
+    // so they still get Count of them; only as many as kMaxEmptyFrames, since the count may
+    // come from a form file and every frame is an object of its own.
+    const bool empty = fw <= 0 || fh <= 0;
+    const int n = empty ? std::min(Count, kMaxEmptyFrames) : Count;
+    Result.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (empty) {
+            Result.push_back(std::make_unique<TVaDiroImage>());
+            Result.back()->CopyDrawSettings(*Src);
+        } else {
+            Result.push_back(
+                CutPiece(*Src, Vertical ? Bounds(0, i * fh, fw, fh) : Bounds(i * fw, 0, fw, fh)));
+        }
+    }
 }
 
 } // namespace
@@ -109,14 +118,15 @@ void SpliteHorz3Img(const TBitmap32* Src, int LeftRightSize, TDynVaDiroImage& Re
 std::unique_ptr<TVaDiroImage> SpliteImgCenterPart(const TBitmap32* Src, int h, int w) {
     if (!Src) return nullptr;
     auto img = std::make_unique<TVaDiroImage>();
-    const int c = (Src->Height() - h) / 2;
-    if (h <= 0 || int64_t(c) + h > Src->Height() || w <= 0 || w > Src->Width()) {
+    // In 64 bits: a height near INT_MIN (read from a form) overflows the difference.
+    const int64_t c = (int64_t(Src->Height()) - h) / 2;
+    if (h <= 0 || c + h > Src->Height() || w <= 0 || w > Src->Width()) {
         img->Assign(*Src);
         return img;
     }
     img->CopyDrawSettings(*Src);
     img->SetSize(w, h);
-    img->Draw(0, 0, {0, c, w, c + h}, *Src);
+    img->Draw(0, 0, {0, int(c), w, int(c + h)}, *Src);
     return img;
 }
 
@@ -189,7 +199,8 @@ std::unique_ptr<TVaDiroImage> ResizeVertImg(const TBitmap32* Src, int Height) {
     img->SetSize(w, Height);
     TDynVaDiroImage parts;
     SpliteVertImg(Src, 3, parts);
-    if (parts.size() != 3) return img; // a source under three rows has no thirds
+    if (parts.size() != 3 || parts[1]->Empty())
+        return img; // a source under three rows has no thirds
     const TBitmap32 &top = *parts[0], &middle = *parts[1], &bottom = *parts[2];
     const int th = top.Height(), bh = bottom.Height();
     if (middle.Height() < Height) {
@@ -215,7 +226,8 @@ std::unique_ptr<TVaDiroImage> ResizeHorzImg(const TBitmap32* Src, int Width, int
         SpliteHorz3Img(Src, LeftRightSize, parts);
     else
         SpliteImg(Src, 3, parts);
-    if (parts.size() != 3) return img; // a source under three columns has no thirds
+    if (parts.size() != 3 || parts[1]->Empty())
+        return img; // a source under three columns has no thirds
     const TBitmap32 &left = *parts[0], &middle = *parts[1], &right = *parts[2];
     const int lw = left.Width(), rw = right.Width();
     if (lw < Width) {
@@ -289,7 +301,22 @@ void TileBitmap(const TBitmap32& Src, TBitmap32& Dest, const TRect& SrcRect,
 }
 
 void TileBitmap(const TBitmap32& Source, TBitmap32& Dest, const TRect& DestRect) {
-    Dest.Draw(DestRect, Source.BoundsRect(), Source);
+    if (Source.Empty() || Dest.Empty()) return;
+    // The rectangle may span the whole int range (a size from a form file), where its width
+    // no longer fits an int: the scale is worked out in 64 bits and the transfer itself only
+    // visits the pixels of Dest.
+    const int64_t dw = int64_t(DestRect.Right) - DestRect.Left;
+    const int64_t dh = int64_t(DestRect.Bottom) - DestRect.Top;
+    if (dw <= 0 || dh <= 0) return;
+    if (dw == Source.Width() && dh == Source.Height()) {
+        Dest.Draw(DestRect.Left, DestRect.Top, Source);
+        return;
+    }
+    TAffineTransformation t;
+    t.SrcRect = Source.BoundsRect();
+    t.Scale(double(dw) / Source.Width(), double(dh) / Source.Height());
+    t.Translate(DestRect.Left, DestRect.Top);
+    Transform(Dest, Source, t);
 }
 
 void AutoStretchBitmap(TBitmap32* Source, TBitmap32* Dest, bool /*Zoom*/, float factor) {
@@ -415,6 +442,315 @@ std::string ResizeJpgImage(const std::string& JpgFileName, int DestWidth, int De
     const std::string name = JpgFileName + suffix;
     Bmp32ToJpg(dest, name);
     return name;
+}
+
+} // namespace vadiro
+
+namespace vadiro {
+
+using namespace gfx;
+
+// --- Rectangles and fixed point ---
+
+namespace {
+
+// Rounds to nearest with halves to even, whatever the floating-point rounding mode, and
+// saturates: a float outside the int range (or NaN) has no defined int conversion.
+int RoundToIntSaturated(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    double f = std::floor(v);
+    const double frac = v - f; // exact in this range
+    if (frac > 0.5 || (frac == 0.5 && std::fmod(f, 2) != 0)) f += 1;
+    return int(f);
+}
+
+TFixed ToFixed(int v) {
+    if (v > 32767) return std::numeric_limits<TFixed>::max();
+    if (v < -32768) return std::numeric_limits<TFixed>::min();
+    return TFixed(v * FixedOne);
+}
+
+} // namespace
+
+TFloatRect RectToFloatRect(const TRect& R) {
+    return FloatRect(R);
+}
+
+TRect IntRect(const TFloatRect& R) {
+    return IntRect(R.Left, R.Top, R.Right, R.Bottom);
+}
+
+TRect IntRect(double Left, double Top, double Right, double Bottom) {
+    return {RoundToIntSaturated(Left), RoundToIntSaturated(Top), RoundToIntSaturated(Right),
+            RoundToIntSaturated(Bottom)};
+}
+
+TRectFixedPoint RectToFixedPoint(const TRect& R) {
+    const TFixed l = ToFixed(R.Left), t = ToFixed(R.Top), r = ToFixed(R.Right),
+                 b = ToFixed(R.Bottom);
+    return {TFixedPoint{l, t}, TFixedPoint{r, t}, TFixedPoint{r, b}, TFixedPoint{l, b}};
+}
+
+TRect uKvGr32Lib::FloatRectToRect(const TFloatRect& R) {
+    return IntRect(R);
+}
+
+// --- Arrays of 32-bit images ---
+
+void FreeArrayBmps(TBmp32Array& Bmps) {
+    for (auto& b : Bmps)
+        b.reset();
+}
+
+void FreeArray9BlockBmp(TBmp32Array9Block& Bmps) {
+    for (auto& b : Bmps)
+        b.reset();
+}
+
+void ClearBmp32(TBitmap32& Bmp) {
+    Bmp.SetSize(0, 0);
+}
+
+// --- PNG objects ---
+
+namespace {
+
+// An empty PNG with Src's description: colour type, transparency, interlace, compression.
+// Sizing it keeps that description.
+TPngImage PngLike(const TPngImage& Src) {
+    TPngImage out = Src;
+    out.SetSize(0, 0);
+    return out;
+}
+
+bool InsidePng(const TPngImage& Png, const TRect& R) {
+    return !R.IsEmpty() && R.Left >= 0 && R.Top >= 0 && int64_t(R.Right) <= Png.Width() &&
+           int64_t(R.Bottom) <= Png.Height();
+}
+
+// Fills DestRect of Dst (clipped to it) with the SrcRect block of Src (which must lie inside
+// Src) repeated from DestRect's top-left corner. A block as large as DestRect is a plain copy.
+void RepeatBlock(const TPngImage& Src, const TRect& SrcRect, TPngImage& Dst,
+                 const TRect& DestRect) {
+    if (SrcRect.IsEmpty()) return;
+    TRect clip;
+    if (!IntersectRect(clip, DestRect, {0, 0, int(Dst.Width()), int(Dst.Height())})) return;
+    const int64_t sw = SrcRect.Width(), sh = SrcRect.Height();
+    const TColor32* in = Src.Pixels().data();
+    TColor32* out = Dst.Pixels().data();
+    for (int y = clip.Top; y < clip.Bottom; ++y) {
+        const int64_t sy = SrcRect.Top + (int64_t(y) - DestRect.Top) % sh;
+        const TColor32* row = in + size_t(sy) * Src.Width();
+        TColor32* d = out + size_t(y) * Dst.Width();
+        int64_t sx = (int64_t(clip.Left) - DestRect.Left) % sw;
+        for (int x = clip.Left; x < clip.Right; ++x) {
+            d[x] = row[SrcRect.Left + sx];
+            if (++sx == sw) sx = 0;
+        }
+    }
+}
+
+std::unique_ptr<TPngImage> CutPng(const TPngImage& Like, const TPngImage& Src, const TRect& R) {
+    auto out = std::make_unique<TPngImage>(Like);
+    if (R.IsEmpty()) return out;
+    out->SetSize(uint32_t(R.Width()), uint32_t(R.Height()));
+    RepeatBlock(Src, R, *out, {0, 0, R.Width(), R.Height()});
+    return out;
+}
+
+// The nine-block insets at the thirds of a Width x Height image, each third at least 1 and
+// every inset within the image.
+struct TThirds {
+    int Cols[4], Rows[4];
+};
+TThirds Thirds(int Width, int Height) {
+    const int w3 = std::max(Width / 3, 1), h3 = std::max(Height / 3, 1);
+    return {{0, std::min(w3, Width), std::min(2 * w3, Width), Width},
+            {0, std::min(h3, Height), std::min(2 * h3, Height), Height}};
+}
+
+// Src laid into a Width x Height PNG by the nine-block with insets (L, T, R, B): pieces in
+// DrawBitmapCapInsets' order, the corners last, repeated instead of stretched.
+TPngImage NineBlockPng(const TPngImage& Src, int Width, int Height, int L, int T, int R, int B) {
+    TPngImage out = PngLike(Src);
+    if (Width <= 0 || Height <= 0 || Src.Width() == 0 || Src.Height() == 0) return out;
+    // A size from a form must not make an allocation of any size: the reader's own limits.
+    if (uint32_t(Width) > TPngImage::kMaxSide || uint32_t(Height) > TPngImage::kMaxSide ||
+        uint64_t(Width) * uint64_t(Height) > TPngImage::kMaxPixels)
+        throw EPngError("image too large");
+    out.SetSize(uint32_t(Width), uint32_t(Height));
+    // What no piece covers (around an empty middle band) stays transparent.
+    std::fill(out.Pixels().begin(), out.Pixels().end(), 0);
+    const int sw = int(Src.Width()), sh = int(Src.Height());
+    const int dR = Width - (sw - R), dB = Height - (sh - B);
+    const TRect pieces[9][2] = {{{L, T, R, B}, {L, T, dR, dB}},
+                                {{0, T, L, B}, {0, T, L, dB}},
+                                {{L, 0, R, T}, {L, 0, dR, T}},
+                                {{R, T, sw, B}, {dR, T, Width, dB}},
+                                {{L, B, R, sh}, {L, dB, dR, Height}},
+                                {{0, 0, L, T}, {0, 0, L, T}},
+                                {{R, 0, sw, T}, {dR, 0, Width, T}},
+                                {{0, B, L, sh}, {0, dB, L, Height}},
+                                {{R, B, sw, sh}, {dR, dB, Width, Height}}};
+    for (const auto& p : pieces)
+        RepeatBlock(Src, p[0], out, p[1]);
+    return out;
+}
+
+} // namespace
+
+TPngImage ConvertBmpToPng(const vcl::TBitmap& Bitmap) {
+    TPngImage png;
+    const bool alpha = Bitmap.PixelFormat() == vcl::TPixelFormat::pf32bit;
+    png.ColorType = alpha ? TPngColorType::RGBAlpha : TPngColorType::RGB;
+    if (Bitmap.Empty()) return png;
+    png.SetSize(uint32_t(Bitmap.Width()), uint32_t(Bitmap.Height()));
+    const size_t w = size_t(Bitmap.Width());
+    for (int y = 0; y < Bitmap.Height(); ++y) {
+        const TColor32* row = Bitmap.ScanLine(y);
+        TColor32* d = png.Pixels().data() + size_t(y) * w;
+        for (size_t x = 0; x < w; ++x)
+            d[x] = alpha ? row[x] : row[x] | 0xFF000000u;
+    }
+    return png;
+}
+
+void CropPNG(const TPngImage& Source, int Left, int Top, int Width, int Height, TPngImage& Target) {
+    const TRect r{Left, Top, int(std::clamp<int64_t>(int64_t(Left) + Width, INT32_MIN, INT32_MAX)),
+                  int(std::clamp<int64_t>(int64_t(Top) + Height, INT32_MIN, INT32_MAX))};
+    if (Width <= 0 || Height <= 0 || !InsidePng(Source, r))
+        throw std::runtime_error("Invalid position/size");
+    Target = std::move(*CutPng(PngLike(Source), Source, r));
+}
+
+void CopyPng(const TPngImage& Source, TPngImage& Target) {
+    if (&Source == &Target) return;
+    if (Source.Width() == 0 || Source.Height() == 0) {
+        Target = PngLike(Source);
+        return;
+    }
+    CropPNG(Source, 0, 0, int(Source.Width()), int(Source.Height()), Target);
+}
+
+TPngImage CopyPng(const TPngImage& Source, const TRect& SrcRect) {
+    TPngImage out;
+    CropPNG(Source, SrcRect.Left, SrcRect.Top,
+            int(std::clamp<int64_t>(int64_t(SrcRect.Right) - SrcRect.Left, INT32_MIN, INT32_MAX)),
+            int(std::clamp<int64_t>(int64_t(SrcRect.Bottom) - SrcRect.Top, INT32_MIN, INT32_MAX)),
+            out);
+    return out;
+}
+
+void FillPng(const TPngImage& Source, TPngImage& Target, const TRect& DestRect) {
+    if (Source.Width() == 0 || Source.Height() == 0) return;
+    if (&Source == &Target) {
+        const TPngImage copy = Source;
+        FillPng(copy, Target, DestRect);
+        return;
+    }
+    RepeatBlock(Source, {0, 0, int(Source.Width()), int(Source.Height())}, Target, DestRect);
+}
+
+void SplitePng(const TPngImage& Src, int Count, TPngArray& Result) {
+    Result.clear();
+    if (Count <= 0) return;
+    const TPngImage like = PngLike(Src);
+    const int fw = int(Src.Width()) / Count, fh = int(Src.Height());
+    const bool empty = fw <= 0 || fh <= 0;
+    const int n = empty ? std::min(Count, kMaxEmptyFrames) : Count;
+    Result.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        Result.push_back(CutPng(like, Src, empty ? TRect{} : Bounds(i * fw, 0, fw, fh)));
+}
+
+void SplitePngTo9Block(const TPngImage& Src, TPngArray9Block& Result) {
+    const TThirds t = Thirds(int(Src.Width()), int(Src.Height()));
+    const TPngImage like = PngLike(Src);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            Result[size_t(r)][size_t(c)] =
+                CutPng(like, Src, {t.Cols[c], t.Rows[r], t.Cols[c + 1], t.Rows[r + 1]});
+}
+
+void SplitePngTo3vertBlock(const TPngImage& Src, TPngArray3Block& Result) {
+    const TThirds t = Thirds(int(Src.Width()), int(Src.Height()));
+    const TPngImage like = PngLike(Src);
+    for (int r = 0; r < 3; ++r)
+        Result[size_t(r)] = CutPng(like, Src, {0, t.Rows[r], int(Src.Width()), t.Rows[r + 1]});
+}
+
+void SplitePngTo3horzBlock(const TPngImage& Src, TPngArray3Block& Result) {
+    const TThirds t = Thirds(int(Src.Width()), int(Src.Height()));
+    const TPngImage like = PngLike(Src);
+    for (int c = 0; c < 3; ++c)
+        Result[size_t(c)] = CutPng(like, Src, {t.Cols[c], 0, t.Cols[c + 1], int(Src.Height())});
+}
+
+void SpliteImgTo9Block(const TBitmap32& Src, TBmp32Array9Block& Result) {
+    const TThirds t = Thirds(Src.Width(), Src.Height());
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            auto piece = std::make_unique<TBitmap32>();
+            piece->CopyDrawSettings(Src);
+            const TRect rect{t.Cols[c], t.Rows[r], t.Cols[c + 1], t.Rows[r + 1]};
+            if (!rect.IsEmpty()) {
+                piece->SetSize(rect.Width(), rect.Height());
+                StretchCopy(*piece, piece->BoundsRect(), Src, rect);
+            }
+            Result[size_t(r * 3 + c)] = std::move(piece);
+        }
+}
+
+TPngImage ResizePng(const TPngImage& Src, int Width, int Height) {
+    const TThirds t = Thirds(int(Src.Width()), int(Src.Height()));
+    return NineBlockPng(Src, Width, Height, t.Cols[1], t.Rows[1], t.Cols[2], t.Rows[2]);
+}
+
+TPngImage ResizeVertPng(const TPngImage& Src, int Height) {
+    const TThirds t = Thirds(int(Src.Width()), int(Src.Height()));
+    return NineBlockPng(Src, int(Src.Width()), Height, 0, t.Rows[1], int(Src.Width()), t.Rows[2]);
+}
+
+TPngImage ResizeHorzPng(const TPngImage& Src, int Width) {
+    const TThirds t = Thirds(int(Src.Width()), int(Src.Height()));
+    return NineBlockPng(Src, Width, int(Src.Height()), t.Cols[1], 0, t.Cols[2], int(Src.Height()));
+}
+
+void Png2Bitmap(const TPngImage& Png, TBitmap32& Bmp) {
+    bool alpha = false;
+    Bmp.BeginUpdate();
+    LoadPNGintoBitmap32(Bmp, Png, alpha);
+    Bmp.SetDrawMode(alpha ? TDrawMode::dmBlend : TDrawMode::dmOpaque);
+    Bmp.EndUpdate();
+}
+
+void Pngs2Bmps(const TPngArray& Pngs, TBmp32Array& Bmps) {
+    Bmps.clear();
+    Bmps.reserve(Pngs.size());
+    for (const auto& png : Pngs) {
+        if (!png) {
+            Bmps.push_back(nullptr);
+            continue;
+        }
+        auto bmp = std::make_unique<TBitmap32>();
+        Png2Bitmap(*png, *bmp);
+        Bmps.push_back(std::move(bmp));
+    }
+}
+
+void DrawPng(const TPngImage& Png, TBitmap32& Dest, TKvPngFillType FillType) {
+    if (FillType == TKvPngFillType::ftGradient) return;
+    TBitmap32 bmp;
+    Png2Bitmap(Png, bmp);
+    DrawImage(bmp, Dest, FillType);
+}
+
+void TileBitmap(const TPngImage& Source, TBitmap32& Dest) {
+    TBitmap32 bmp;
+    Png2Bitmap(Source, bmp);
+    TileBitmap(bmp, Dest);
 }
 
 } // namespace vadiro

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 
 using namespace gfx;
@@ -237,9 +238,10 @@ TEST(SpliteImg, NothingToCutGivesAnEmptyResult) {
         const char* Name;
         const TBitmap32* Src;
         int Count;
-    } cases[] = {{"no source", nullptr, 3},       {"count 0", &img, 0},
-                 {"negative count", &img, -2},    {"0 x 0 source", &empty, 3},
-                 {"count beyond width", &img, 7}, {"huge count", &img, INT32_MAX}};
+    } cases[] = {{"no source", nullptr, 3},
+                 {"count 0", &img, 0},
+                 {"negative count", &img, -2},
+                 {"lowest count", &img, INT32_MIN}};
     for (const TCase& c : cases) {
         TDynVaDiroImage frames;
         frames.push_back(std::make_unique<TVaDiroImage>(2, 2));
@@ -249,6 +251,50 @@ TEST(SpliteImg, NothingToCutGivesAnEmptyResult) {
         SpliteVertImg(c.Src, c.Count, frames);
         EXPECT_TRUE(frames.empty()) << c.Name << " (vertical)";
     }
+}
+
+TEST(SpliteImg, FramesNarrowerThanAPixelAreEmptyButCountedSoAStateIndexStaysInRange) {
+    // A strip asked for more frames than it has columns (or rows) still gives Count frames:
+    // a control picks its frame by state index and must not run past the end. They are
+    // empty, carry the source's draw settings, and a count from a bad form is bounded.
+    TVaDiroImage img, empty;
+    MakeCoded(img, 6, 4);
+    img.SetDrawMode(TDrawMode::dmBlend);
+    img.SetMasterAlpha(99);
+    struct TCase {
+        const char* Name;
+        const TBitmap32* Src;
+        int Count;
+        bool Vertical;
+        size_t Frames;
+    } cases[] = {
+        {"count beyond width", &img, 7, false, 7},
+        {"count beyond height", &img, 5, true, 5},
+        {"count of the width, vertical", &img, 6, true, 6},
+        {"0 x 0 source", &empty, 3, false, 3},
+        {"0 x 0 source, vertical", &empty, 4, true, 4},
+        {"huge count", &img, INT32_MAX, false, size_t(kMaxEmptyFrames)},
+        {"huge count, vertical", &img, INT32_MAX, true, size_t(kMaxEmptyFrames)},
+    };
+    for (const TCase& c : cases) {
+        TDynVaDiroImage frames;
+        frames.push_back(std::make_unique<TVaDiroImage>(2, 2)); // emptied first
+        (c.Vertical ? SpliteVertImg : SpliteImg)(c.Src, c.Count, frames);
+        ASSERT_EQ(frames.size(), c.Frames) << c.Name;
+        for (const auto& f : frames) {
+            ASSERT_TRUE(f) << c.Name;
+            ASSERT_TRUE(f->Empty()) << c.Name;
+            ASSERT_EQ(f->DrawMode(), c.Src->DrawMode()) << c.Name;
+            ASSERT_EQ(f->MasterAlpha(), c.Src->MasterAlpha()) << c.Name;
+        }
+    }
+    // The frames that are a pixel wide are still cut.
+    img.SetDrawMode(TDrawMode::dmOpaque);
+    TDynVaDiroImage frames;
+    SpliteImg(&img, 6, frames);
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(frames[5]->Width(), 1);
+    EXPECT_EQ(Hex(frames[5]->Pixel(0, 3)), Hex(img.Pixel(5, 3)));
 }
 
 TEST(SpliteHorz3Img, CapsOfTheGivenSizeOrThirds) {
@@ -291,6 +337,29 @@ TEST(SpliteImgCenterPart, CutsABandCentredVerticallyFromColumnZero) {
         ExpectSame(*copy, src);
     }
     EXPECT_FALSE(SpliteImgCenterPart(nullptr, 4, 6));
+}
+
+TEST(SpliteImgCenterPart, HeightsAndWidthsFromTheEdgesOfTheIntRangeGiveAWholeCopy) {
+    // A band size read from a form may be anything: the centring arithmetic must not
+    // overflow (the height's difference to the source's height did for the lowest ints), and
+    // no band larger than the source is made.
+    TVaDiroImage src;
+    MakeCoded(src, 10, 12);
+    struct TCase {
+        int H, W;
+    } cases[] = {{INT32_MIN, 6}, {INT32_MIN + 1, 6},     {-INT32_MAX / 2, 6},
+                 {INT32_MAX, 6}, {INT32_MAX - 1, 6},     {4, INT32_MAX},
+                 {4, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN},
+                 {13, 10},       {INT32_MAX / 2 + 7, 10}};
+    for (const TCase& c : cases) {
+        auto copy = SpliteImgCenterPart(&src, c.H, c.W);
+        ASSERT_TRUE(copy) << c.H << " x " << c.W;
+        ExpectSame(*copy, src);
+    }
+    // The largest band that fits is the whole height.
+    auto whole = SpliteImgCenterPart(&src, 12, 10);
+    ASSERT_TRUE(whole);
+    ExpectSame(*whole, src);
 }
 
 // --- Three-slice and resized copies ---
@@ -398,6 +467,46 @@ TEST(TileBitmap, RectangleFormTilesOneWayWithACutLastTile) {
     // A rectangle far longer than the image ends at the image's edge.
     TileBitmap(src, across, piece, {-1000000, 0, INT32_MAX, 4});
     EXPECT_EQ(SourceOf(across.Pixel(0, 0)).X, 2 + 1000000 % 3);
+}
+
+TEST(TileBitmap, StretchFormTakesRectanglesAcrossTheWholeIntRange) {
+    // A rectangle from a form may reach INT_MIN and INT_MAX: its width does not fit an int.
+    // The source is still stretched over it as the exact scale says, and only the pixels of
+    // the target are visited. Each target pixel reads the source pixel under its centre:
+    // column floor((x - Left + 1/2) * SW / (Right - Left)).
+    TBitmap32 src;
+    MakeCoded(src, 3, 2);
+    constexpr int lo = INT32_MIN, hi = INT32_MAX;
+    const TRect cases[] = {
+        {lo, lo, hi, hi},         // the whole range: every pixel reads the middle column
+        {0, 0, hi, hi},           // from the origin: every pixel reads (0, 0)
+        {lo, 0, 4, 6},            // from far left to x = 4, rows stretched normally
+        {-3, -1, hi, 3},          // to the far right and bottom
+        {5, lo, 7, hi},           // a two-column band across all rows
+        {lo + 1, lo + 1, -1, hi}, // ends left of the target
+        {hi - 2, 0, hi, 5},       // far right, source-sized along y
+        {lo, lo, lo + 3, lo + 2}, // source-sized, far away
+        {hi, hi, lo, lo},         // reversed
+        {lo, 0, hi, 0},           // empty
+    };
+    for (const TRect& r : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom);
+        TBitmap32 dest(8, 5);
+        dest.Clear(kBackground);
+        TileBitmap(src, dest, r);
+        const int64_t w = int64_t(r.Right) - r.Left, h = int64_t(r.Bottom) - r.Top;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 8; ++x) {
+                TColor32 want = kBackground;
+                if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) {
+                    const auto sx = (2 * (int64_t(x) - r.Left) + 1) * 3 / (2 * w);
+                    const auto sy = (2 * (int64_t(y) - r.Top) + 1) * 2 / (2 * h);
+                    want = src.Pixel(int(sx), int(sy));
+                }
+                ASSERT_EQ(Hex(dest.Pixel(x, y)), Hex(want)) << x << "," << y;
+            }
+    }
 }
 
 TEST(TileBitmap, ReversedOrEmptyRectanglesAndMismatchedSizesDrawNothing) {
@@ -623,4 +732,119 @@ TEST(FillGradient, SystemColoursResolveAndEmptyOrFarRectanglesAreSafe) {
     // and wrap to nearly black; it stays at white.
     FillGradient(*bmp.Canvas(), clBlack, clWhite, {-999990, 0, 10, 10}, true);
     EXPECT_EQ(PixelOf(bmp, 9, 5), TColor(0xFFFFFF));
+}
+
+// --- Rectangles and fixed point ---
+
+TEST(IntRect, RoundsHalvesToEvenAndSaturatesOutOfRangeAndNaN) {
+    // A float rectangle may come from any arithmetic: every value must convert to something
+    // defined (a plain int conversion of 3e9 or NaN is undefined behaviour).
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct TCase {
+        double In;
+        int Out;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 0},
+        {1.5, 2},
+        {2.5, 2},
+        {-0.5, 0},
+        {-1.5, -2},
+        {-2.5, -2},
+        {1.4999999, 1},
+        {-1.5000001, -2},
+        {2.5000001, 3},
+        {4.9e-324, 0},
+        {2147483646.5, 2147483646},
+        {2147483646.6, kMax},
+        {2147483647.0, kMax},
+        {2147483647.5, kMax},
+        {3e9, kMax},
+        {1e300, kMax},
+        {inf, kMax},
+        {-2147483647.5, kMin},
+        {-2147483647.4, -2147483647},
+        {-2147483648.0, kMin},
+        {-2147483648.5, kMin},
+        {-3e9, kMin},
+        {-inf, kMin},
+        {nan, 0},
+        {-nan, 0},
+    };
+    for (const TCase& c : cases) {
+        const TRect r = IntRect(c.In, -c.In, c.In, c.In);
+        EXPECT_EQ(r.Left, c.Out) << c.In;
+        EXPECT_EQ(r.Right, c.Out) << c.In;
+        EXPECT_EQ(IntRect(TFloatRect{0, c.In, 0, 0}).Top, c.Out) << c.In;
+        EXPECT_EQ(uKvGr32Lib::FloatRectToRect({0, 0, 0, c.In}).Bottom, c.Out) << c.In;
+    }
+}
+
+TEST(IntRect, RoundsEachCoordinateAndRoundTripsEveryIntRectangle) {
+    // The image store's FloatRectToRect truncates (1, -1, 2, 0); this unit's rounds.
+    EXPECT_EQ(uKvGr32Lib::FloatRectToRect({1.9, -1.9, 2.5, -0.5}), (TRect{2, -2, 2, 0}));
+    EXPECT_EQ(IntRect({0.49, 0.51, -0.51, 3.5}), (TRect{0, 1, -1, 4}));
+    for (TRect r :
+         {TRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, TRect{-7, 3, 9, -12}, TRect{}}) {
+        const TFloatRect f = RectToFloatRect(r);
+        EXPECT_EQ(f.Left, r.Left);
+        EXPECT_EQ(f.Bottom, r.Bottom);
+        EXPECT_EQ(IntRect(f), r);
+    }
+}
+
+TEST(RectToFixedPoint, CornersClockwiseFromTopLeftSaturatingBeyond16Bits) {
+    const TRectFixedPoint p = RectToFixedPoint({1, 2, 30, 40});
+    const TRectFixedPoint want = {TFixedPoint{65536, 131072}, TFixedPoint{30 * 65536, 131072},
+                                  TFixedPoint{30 * 65536, 40 * 65536},
+                                  TFixedPoint{65536, 40 * 65536}};
+    EXPECT_EQ(p, want);
+    // 16.16 holds -32768 .. 32767.99998: beyond that the corners stop at the ends instead of
+    // wrapping (32768 shifted by 16 would turn negative).
+    struct TCase {
+        int In;
+        TFixed Out;
+    } cases[] = {{0, 0},
+                 {-1, -65536},
+                 {32767, 32767 * 65536},
+                 {32768, INT32_MAX},
+                 {INT32_MAX, INT32_MAX},
+                 {-32768, INT32_MIN},
+                 {-32769, INT32_MIN},
+                 {INT32_MIN, INT32_MIN}};
+    for (const TCase& c : cases) {
+        const TRectFixedPoint q = RectToFixedPoint({c.In, 0, 0, c.In});
+        EXPECT_EQ(q[0].X, c.Out) << c.In;
+        EXPECT_EQ(q[3].X, c.Out) << c.In;
+        EXPECT_EQ(q[2].Y, c.Out) << c.In;
+        EXPECT_EQ(q[1].X, 0) << c.In;
+    }
+}
+
+TEST(Bmp32Arrays, FreeingEmptiesEverySetElementAndClearingEmptiesTheImage) {
+    TBmp32Array list;
+    list.push_back(std::make_unique<TBitmap32>(2, 2));
+    list.push_back(nullptr);
+    list.push_back(std::make_unique<TBitmap32>(1, 3));
+    FreeArrayBmps(list);
+    ASSERT_EQ(list.size(), 3u);
+    for (const auto& b : list)
+        EXPECT_FALSE(b);
+    TBmp32Array9Block nine;
+    nine[0] = std::make_unique<TBitmap32>(1, 1);
+    nine[8] = std::make_unique<TBitmap32>(1, 1);
+    FreeArray9BlockBmp(nine);
+    for (const auto& b : nine)
+        EXPECT_FALSE(b);
+
+    TBitmap32 bmp(5, 4);
+    bmp.SetDrawMode(TDrawMode::dmBlend);
+    ClearBmp32(bmp);
+    EXPECT_EQ(bmp.Width(), 0);
+    EXPECT_EQ(bmp.Height(), 0);
+    EXPECT_TRUE(bmp.Empty());
+    EXPECT_EQ(bmp.DrawMode(), TDrawMode::dmBlend);
 }
