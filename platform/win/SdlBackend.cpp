@@ -208,6 +208,8 @@ struct TSdlBackend::TState {
     uint64_t FocusAskedAt = 0; // a request never answered stops counting after a while
     bool RootKnown = false;    // RootPos holds the pointer's last root position
     POINT RootPos;
+    // Where each of our X windows lay at the point of the display's event stream read last.
+    std::unordered_map<unsigned long, POINT> Origins;
     uint64_t DirtySince = 0; // when a surface first changed since the last Present
     bool AnyDirty = false;
     gfx::TBitmap32 Image; // scratch for composing
@@ -368,7 +370,10 @@ void TSdlBackend::EnsureNative(HWND hwnd, TNative& n) {
 }
 
 void TSdlBackend::DestroyNative(TNative& n) {
-    if (n.Window) SDL_DestroyWindow(n.Window);
+    if (n.Window) {
+        FState->Origins.erase(sdlx11::XWindowOf(n.Window));
+        SDL_DestroyWindow(n.Window);
+    }
     n.Window = nullptr;
     n.Mapped = false;
     n.Shaped = false;
@@ -533,11 +538,17 @@ void TSdlBackend::Pump() {
 void TSdlBackend::Translate(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     TState& st = *FState;
+    // SDL gives pointer positions in the window's coordinates. The window's place comes from
+    // the display's event stream, in step with the event: a move loop moves the window while
+    // older events, made before the move, wait in the queue.
     auto pointer = [&](uint32_t windowId, int x, int y) {
-        if (st.RootKnown) return st.RootPos;
-        // Without the display's own root position: the window's place plus the local one.
+        SDL_Window* sw = SDL_GetWindowFromID(windowId);
+        if (!sw) return st.RootKnown ? st.RootPos : POINT{x, y};
+        auto it = st.Origins.find(sdlx11::XWindowOf(sw));
+        if (it != st.Origins.end()) return POINT{it->second.X + x, it->second.Y + y};
+        // Not X11, or nothing heard of the window yet: where SDL believes it is.
         int wx = 0, wy = 0;
-        if (SDL_Window* sw = SDL_GetWindowFromID(windowId)) SDL_GetWindowPosition(sw, &wx, &wy);
+        SDL_GetWindowPosition(sw, &wx, &wy);
         return POINT{wx + x, wy + y};
     };
     auto push = [&](TKind kind, POINT pos, int button = 0) {
@@ -553,6 +564,10 @@ void TSdlBackend::Translate(const void* sdlEvent) {
             st.RootPos = root;
             st.RootKnown = true;
         }
+        unsigned long xw = 0;
+        POINT origin;
+        if (sdlx11::WindowOrigin(e.syswm.msg, !st.WindowManager, xw, origin))
+            st.Origins[xw] = origin;
         return; // comes just before the event SDL makes of it, and changes nothing else
     }
     switch (e.type) {

@@ -19,6 +19,7 @@
 namespace {
 
 using namespace win;
+using gallery::TDemoButton;
 using gallery::TGalleryForm;
 using sdltest::TXServer;
 using Clock = std::chrono::steady_clock;
@@ -204,6 +205,60 @@ TEST_F(SdlComposited, HoverFollowsThePointerInAndOutOfTheWindow) {
     POINT pt;
     GetCursorPos(&pt);
     EXPECT_EQ(pt, (POINT{1010, 750}));
+}
+
+// Moves that stay inside the window: the display reports them in the window's own
+// coordinates, and the control under the pointer must follow each one.
+TEST_F(SdlComposited, HoverFollowsThePointerBetweenControlsInsideTheWindow) {
+    auto* second = new TDemoButton(Form.get());
+    second->SetParent(Form.get());
+    second->SetBounds(12, 180, 160, 40);
+    TDemoButton* first = Form->Button();
+    // Enters on the form's bare face, below both buttons.
+    gfx::TPoint bare = Form->ClientToScreen({92, 250});
+    gfx::TPoint firstEdge = first->ClientToScreen({130, 25});
+    struct TStep {
+        gfx::TPoint At;
+        bool FirstHot, SecondHot;
+    };
+    const TStep steps[] = {
+        {bare, false, false},          {Centre(first), true, false}, {firstEdge, true, false},
+        {Centre(second), false, true}, {Centre(first), true, false}, {bare, false, false},
+        {Centre(second), false, true},
+    };
+    int i = 0;
+    for (const TStep& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(i++));
+        Server->MovePointer(s.At.X, s.At.Y);
+        POINT pt{};
+        ASSERT_TRUE(PumpUntil(*Sdl,
+                              [&] {
+                                  GetCursorPos(&pt);
+                                  return pt == POINT{s.At.X, s.At.Y} &&
+                                         first->Hot() == s.FirstHot && second->Hot() == s.SecondHot;
+                              }))
+            << "pointer at " << pt.X << ", " << pt.Y << "; first hot " << first->Hot()
+            << ", second hot " << second->Hot();
+        EXPECT_EQ(WindowFromPoint(pt), s.FirstHot    ? first->Handle()
+                                       : s.SecondHot ? second->Handle()
+                                                     : Form->Handle());
+    }
+    // The form moves under the resting pointer; the next moves are measured from its new place.
+    RECT r = FormRect();
+    SetWindowPos(Form->Handle(), nullptr, r.Left + 37, r.Top + 23, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] {
+        POINT native;
+        return Server->WindowOrigin(Sdl->NativeWindow(Form->Handle()), native) &&
+               native == FormRect().TopLeft();
+    }));
+    for (TDemoButton* b : {first, second, first}) {
+        gfx::TPoint c = Centre(b);
+        Server->MovePointer(c.X, c.Y);
+        EXPECT_TRUE(PumpUntil(
+            *Sdl, [&] { return first->Hot() == (b == first) && second->Hot() == (b == second); }))
+            << (b == first ? "first" : "second") << " after the move";
+    }
 }
 
 TEST_F(SdlComposited, KeysAndTextReachTheFocusedControlOnce) {
