@@ -161,6 +161,19 @@ SDL_SystemCursor SdlCursor(TCursorShape shape) {
     }
 }
 
+// Whether an owner of the window, or its owner's owner, is minimised: owned windows (tool
+// palettes, badges, drop shadows) go with their owner, as on the platform.
+bool OwnerMinimized(const detail::TWindow& w) {
+    int depth = 0;
+    for (HWND o = w.Owner; o && depth < 64; ++depth) {
+        const detail::TWindow* ow = detail::Win(o);
+        if (!ow) break;
+        if (ow->Minimized()) return true;
+        o = ow->Owner;
+    }
+    return false;
+}
+
 // Straight alpha to the premultiplied form a compositor expects, rounded to nearest.
 inline uint32_t Premultiply(gfx::TColor32 c) {
     uint32_t a = c >> 24;
@@ -189,10 +202,11 @@ struct TSdlBackend::TNative {
     SDL_Window* Window = nullptr;
     bool Shaped = false; // made by SDL_CreateShapedWindow
     RECT Bounds;
-    bool Shown = false;   // the window system shows it
-    bool Mapped = false;  // the native window is shown
-    bool Dirty = true;    // pixels changed since the last upload
-    bool Topmost = false; // as last given to SDL
+    bool Shown = false;         // the window system shows it
+    bool Mapped = false;        // the native window is shown
+    bool Dirty = true;          // pixels changed since the last upload
+    bool Topmost = false;       // as last given to SDL
+    bool HiddenByOwner = false; // hidden last time as an owner of it was minimised
     std::string Title;
     std::vector<uint8_t> ShapeMask; // the binary alpha last given (shaped windows)
 };
@@ -204,6 +218,7 @@ struct TSdlBackend::TState {
     bool WindowManager = false;
     bool Captured = false;
     HWND FocusGiven = nullptr; // the window we last asked the display to focus
+    HWND ActiveSeen = nullptr; // the active window when the backend last looked
     bool FocusPending = false; // ... and its focus has not been reported yet
     uint64_t FocusAskedAt = 0; // a request never answered stops counting after a while
     bool RootKnown = false;    // RootPos holds the pointer's last root position
@@ -292,6 +307,7 @@ void TSdlBackend::SurfaceDestroyed(HWND hwnd) {
     if (it == FNatives.end()) return;
     DestroyNative(*it->second);
     if (FState->FocusGiven == hwnd) FState->FocusGiven = nullptr;
+    if (FState->ActiveSeen == hwnd) FState->ActiveSeen = nullptr;
     FNatives.erase(it);
 }
 
@@ -385,8 +401,9 @@ void TSdlBackend::PresentOne(HWND hwnd, TNative& n) {
     detail::TWindow* w = detail::Win(hwnd);
     gfx::TBitmap32& img = FState->Image;
     // Hidden, minimised, and layered windows never given content show nothing.
-    bool show = w && n.Shown && !w->Minimized() && ComposeWindowImage(hwnd, img) &&
-                img.Width() > 0 && img.Height() > 0;
+    n.HiddenByOwner = w && OwnerMinimized(*w);
+    bool show = w && n.Shown && !w->Minimized() && !n.HiddenByOwner &&
+                ComposeWindowImage(hwnd, img) && img.Width() > 0 && img.Height() > 0;
     if (!show) {
         if (n.Window && n.Mapped) {
             if (w && w->Minimized() && FState->WindowManager)
@@ -471,8 +488,13 @@ void TSdlBackend::Present() {
     FState->AnyDirty = false;
     // In the window system's z-order, so that what lies on top appears last.
     std::vector<HWND> order(detail::Sys().TopLevels.rbegin(), detail::Sys().TopLevels.rend());
-    for (HWND h : order)
-        if (TNative* n = NativeOf(h); n && n->Dirty) PresentOne(h, *n);
+    for (HWND h : order) {
+        TNative* n = NativeOf(h);
+        if (!n) continue;
+        // An owner's change of state changes nothing of the owned window itself.
+        detail::TWindow* w = detail::Win(h);
+        if (n->Dirty || (w && OwnerMinimized(*w) != n->HiddenByOwner)) PresentOne(h, *n);
+    }
 }
 
 void TSdlBackend::Restack() {
@@ -488,6 +510,10 @@ void TSdlBackend::Restack() {
         top.push_back(n->Window);
     }
     sdlx11::Restack(top);
+}
+
+bool TSdlBackend::WindowManager() const {
+    return FState->WindowManager;
 }
 
 unsigned long TSdlBackend::NativeWindow(HWND hwnd) {
@@ -514,8 +540,16 @@ void TSdlBackend::SyncWithWindowSystem() {
         FState->Captured = SDL_CaptureMouse(wantCapture ? SDL_TRUE : SDL_FALSE) == 0
                                ? wantCapture
                                : FState->Captured;
-    // Keys go to the display's focus window: it follows the active window.
     HWND active = GetActiveWindow();
+    // Without a window manager there is no task bar or icon to bring a minimised window back
+    // from: the application activating it (SetActiveWindow, SetForegroundWindow, Show) is
+    // the only way left, so that restores it.
+    if (active != FState->ActiveSeen) {
+        FState->ActiveSeen = active;
+        if (active && IsIconic(active) && !FState->WindowManager)
+            PostMessage(active, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    // Keys go to the display's focus window: it follows the active window.
     if (active != FState->FocusGiven) {
         TNative* n = NativeOf(active);
         if (n && n->Window && n->Mapped &&

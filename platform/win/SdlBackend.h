@@ -49,6 +49,8 @@ public:
     void ClearClipboard() override;
 
     TSdlAlphaMode AlphaMode() const { return FAlphaMode; }
+    // Whether a window manager runs on the display (X11), found when the backend starts.
+    bool WindowManager() const;
     // Shows every changed surface now (WaitForInput does it before sleeping).
     void Present();
     // The native X11 window of a top-level window (0 while it has none), for tests and tools.

@@ -378,6 +378,48 @@ TEST_F(SdlComposited, MinimisingHidesTheWindowAndRestoringShowsItAgain) {
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, r));
 }
 
+// With no window manager there is no task bar to restore a minimised window from: the
+// application activating it brings it back, and the windows it owns go and come with it.
+TEST_F(SdlComposited, MinimisedWithoutAWindowManagerComesBackWhenActivated) {
+    ASSERT_FALSE(Sdl->WindowManager()); // picom composites, it manages no windows
+    struct TCase {
+        const char* Name;
+        std::function<void(HWND)> Activate;
+    };
+    const TCase cases[] = {
+        {"SetActiveWindow", [](HWND h) { SetActiveWindow(h); }},
+        {"SetForegroundWindow", [](HWND h) { SetForegroundWindow(h); }},
+        {"ShowWindow(SW_SHOW)", [](HWND h) { ShowWindow(h, SW_SHOW); }},
+    };
+    RECT r = FormRect();
+    unsigned long form = Sdl->NativeWindow(Form->Handle());
+    unsigned long badge = Sdl->NativeWindow(Form->Badge());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ShowWindow(Form->Handle(), SW_MINIMIZE);
+        ASSERT_TRUE(
+            PumpUntil(*Sdl, [&] { return !Server->Viewable(form) && !Server->Viewable(badge); }))
+            << "form shown " << Server->Viewable(form) << ", badge shown "
+            << Server->Viewable(badge);
+        // Nothing brings it back by itself.
+        PumpUntil(
+            *Sdl, [] { return false; }, 0.2);
+        ASSERT_TRUE(IsIconic(Form->Handle()));
+        EXPECT_FALSE(Server->Viewable(badge));
+        c.Activate(Form->Handle());
+        ASSERT_TRUE(PumpUntil(*Sdl,
+                              [&] {
+                                  return !IsIconic(Form->Handle()) && Server->Viewable(form) &&
+                                         Server->Viewable(badge);
+                              }))
+            << "iconic " << IsIconic(Form->Handle()) << ", form shown " << Server->Viewable(form)
+            << ", badge shown " << Server->Viewable(badge);
+        EXPECT_EQ(FormRect(), r);
+        EXPECT_EQ(GetActiveWindow(), Form->Handle());
+        EXPECT_TRUE(ScreenMatches(*Server, *Sdl, r));
+    }
+}
+
 // A plain window of one colour, over part of the form.
 LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
