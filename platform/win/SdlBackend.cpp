@@ -105,33 +105,6 @@ int VirtualKey(SDL_Keycode sym, SDL_Scancode scan) {
     return 0;
 }
 
-// UTF-8 to code points; a malformed sequence gives U+FFFD for its first byte.
-std::vector<char32_t> CodePoints(const char* s) {
-    std::vector<char32_t> out;
-    size_t len = std::strlen(s);
-    for (size_t i = 0; i < len;) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        char32_t cp = 0xFFFD;
-        bool ok = n > 0 && i + n <= len;
-        if (ok) {
-            cp = n == 1 ? c : char32_t(c & (0x7F >> n));
-            for (size_t k = 1; k < n && ok; ++k) {
-                auto cc = static_cast<unsigned char>(s[i + k]);
-                ok = (cc & 0xC0) == 0x80;
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-        }
-        if (!ok) {
-            cp = 0xFFFD;
-            n = 1;
-        }
-        out.push_back(cp);
-        i += n;
-    }
-    return out;
-}
-
 SDL_SystemCursor SdlCursor(TCursorShape shape) {
     switch (shape) {
     case TCursorShape::IBeam:
@@ -639,7 +612,7 @@ void TSdlBackend::Translate(const void* sdlEvent) {
         break;
     }
     case SDL_TEXTINPUT: {
-        std::vector<char32_t> text = CodePoints(e.text.text);
+        std::vector<char32_t> text = Utf8CodePoints(e.text.text);
         for (char32_t c : text) {
             TInputEvent ev;
             ev.Kind = TKind::Char;
@@ -726,16 +699,30 @@ void TSdlBackend::WarpCursor(POINT pt) {
 }
 
 std::vector<TMonitorDesc> TSdlBackend::Monitors() {
-    if (!FMonitors.empty()) return FMonitors;
-    int count = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < count; ++i) {
-        SDL_Rect b, u;
-        if (SDL_GetDisplayBounds(i, &b) != 0) continue;
-        if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
-        FMonitors.push_back(
-            {gfx::Bounds(b.x, b.y, b.w, b.h), gfx::Bounds(u.x, u.y, u.w, u.h), i == 0});
+    if (FMonitors.empty()) {
+        int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect b, u;
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            TMonitorDesc m{gfx::Bounds(b.x, b.y, b.w, b.h), gfx::Bounds(u.x, u.y, u.w, u.h),
+                           i == 0};
+            float ddpi = 0, hdpi = 0, vdpi = 0;
+            if (SDL_GetDisplayDPI(i, &ddpi, &hdpi, &vdpi) != 0) hdpi = 0;
+            m.PixelsPerInch = PixelsPerInchOfDpi(hdpi);
+            FMonitors.push_back(m);
+        }
     }
-    return FMonitors;
+    // VADIRO_SCALE sets the scale of every monitor, for displays that misreport their size
+    // and for trying an application at another scale; an invalid value is ignored. It is read
+    // on each call, so that it may change while the application runs.
+    const char* over = std::getenv("VADIRO_SCALE");
+    int ppi = over ? ScaleOverridePixelsPerInch(over) : 0;
+    std::vector<TMonitorDesc> result = FMonitors;
+    if (ppi > 0)
+        for (TMonitorDesc& m : result)
+            m.PixelsPerInch = ppi;
+    return result;
 }
 
 bool TSdlBackend::ClipboardText(std::string& text) {
@@ -753,6 +740,90 @@ void TSdlBackend::SetClipboardText(const std::string& text) {
 
 void TSdlBackend::ClearClipboard() {
     SDL_SetClipboardText("");
+}
+
+// --- Text and scale ----------------------------------------------------------------------
+
+std::vector<char32_t> Utf8CodePoints(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    size_t i = 0, n = s.size();
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    while (i < n) {
+        unsigned char c = byte(i);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // The length a lead byte announces, and the range its first continuation byte must
+        // lie in: narrower after E0 and F0 (no overlong forms), ED (no surrogates) and F4
+        // (nothing past U+10FFFF). C0, C1 and F5 to FF never begin a character.
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        }
+        if (len == 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = c & (0xFF >> (len + 1));
+        size_t k = 1;
+        for (; k < len && i + k < n; ++k) {
+            unsigned char cc = byte(i + k);
+            if (cc < (k == 1 ? lo : 0x80) || cc > (k == 1 ? hi : 0xBF)) break;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        out.push_back(k == len ? cp : char32_t(0xFFFD));
+        i += k; // a cut sequence: the byte that broke it starts afresh
+    }
+    return out;
+}
+
+int ScaleOverridePixelsPerInch(std::string_view v) {
+    auto space = [](char c) { return c == ' ' || c == '\t'; };
+    while (!v.empty() && space(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && space(v.back()))
+        v.remove_suffix(1);
+    bool percent = !v.empty() && v.back() == '%';
+    if (percent) v.remove_suffix(1);
+    // Digits with one optional point; long strings of digits only make the number large.
+    double value = 0, scale = 1;
+    bool point = false, digits = false;
+    for (char c : v) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point)
+                value += (c - '0') * (scale /= 10);
+            else
+                value = value * 10 + (c - '0');
+        } else {
+            return 0;
+        }
+    }
+    if (!digits) return 0;
+    if (!percent && value < 10) value *= 100;
+    if (!(value >= 50 && value <= 500)) return 0;
+    return int(value * 96 / 100 + 0.5);
+}
+
+int PixelsPerInchOfDpi(float dpi) {
+    if (!(dpi >= 50 && dpi <= 500)) return 96;
+    int steps = int(dpi / 24 + 0.5f);
+    return std::clamp(steps, 4, 20) * 24;
 }
 
 // --- Choosing the backend ----------------------------------------------------------------

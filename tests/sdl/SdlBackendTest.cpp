@@ -502,6 +502,35 @@ TEST_F(SdlComposited, MonitorsAndClipboardComeFromTheDisplay) {
     CloseClipboard();
 }
 
+// The monitor's scale: the display's own density (Xvfb gives its outputs no physical size, so
+// SDL measures none and 100 % stands), or VADIRO_SCALE when it holds a valid scale.
+TEST_F(SdlComposited, MonitorScaleComesFromTheDisplayOrTheOverride) {
+    const char* old = std::getenv("VADIRO_SCALE");
+    std::optional<std::string> saved;
+    if (old) saved = old;
+    struct TCase {
+        const char* Env;
+        int Want;
+    };
+    const TCase cases[] = {
+        {nullptr, 96}, {"150", 144}, {"2", 192}, {"175%", 168}, {"huge", 96}, {"900", 96}, {"", 96},
+    };
+    for (const TCase& c : cases) {
+        if (c.Env)
+            setenv("VADIRO_SCALE", c.Env, 1);
+        else
+            unsetenv("VADIRO_SCALE");
+        std::vector<TMonitorDesc> m = Sdl->Monitors();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].PixelsPerInch, c.Want) << (c.Env ? c.Env : "(unset)");
+        EXPECT_EQ(m[0].Bounds, gfx::Rect(0, 0, 1024, 768));
+    }
+    if (saved)
+        setenv("VADIRO_SCALE", saved->c_str(), 1);
+    else
+        unsetenv("VADIRO_SCALE");
+}
+
 // Without a compositor the badge is cut to its non-zero alpha and shown opaque.
 TEST_F(SdlShaped, BadgeIsCutToItsAlphaOverTheForm) {
     ASSERT_EQ(Sdl->AlphaMode(), TSdlAlphaMode::Shaped);
