@@ -105,33 +105,6 @@ int VirtualKey(SDL_Keycode sym, SDL_Scancode scan) {
     return 0;
 }
 
-// UTF-8 to code points; a malformed sequence gives U+FFFD for its first byte.
-std::vector<char32_t> CodePoints(const char* s) {
-    std::vector<char32_t> out;
-    size_t len = std::strlen(s);
-    for (size_t i = 0; i < len;) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        char32_t cp = 0xFFFD;
-        bool ok = n > 0 && i + n <= len;
-        if (ok) {
-            cp = n == 1 ? c : char32_t(c & (0x7F >> n));
-            for (size_t k = 1; k < n && ok; ++k) {
-                auto cc = static_cast<unsigned char>(s[i + k]);
-                ok = (cc & 0xC0) == 0x80;
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-        }
-        if (!ok) {
-            cp = 0xFFFD;
-            n = 1;
-        }
-        out.push_back(cp);
-        i += n;
-    }
-    return out;
-}
-
 SDL_SystemCursor SdlCursor(TCursorShape shape) {
     switch (shape) {
     case TCursorShape::IBeam:
@@ -159,6 +132,19 @@ SDL_SystemCursor SdlCursor(TCursorShape shape) {
     default:
         return SDL_SYSTEM_CURSOR_ARROW;
     }
+}
+
+// Whether an owner of the window, or its owner's owner, is minimised: owned windows (tool
+// palettes, badges, drop shadows) go with their owner, as on the platform.
+bool OwnerMinimized(const detail::TWindow& w) {
+    int depth = 0;
+    for (HWND o = w.Owner; o && depth < 64; ++depth) {
+        const detail::TWindow* ow = detail::Win(o);
+        if (!ow) break;
+        if (ow->Minimized()) return true;
+        o = ow->Owner;
+    }
+    return false;
 }
 
 // Straight alpha to the premultiplied form a compositor expects, rounded to nearest.
@@ -189,10 +175,11 @@ struct TSdlBackend::TNative {
     SDL_Window* Window = nullptr;
     bool Shaped = false; // made by SDL_CreateShapedWindow
     RECT Bounds;
-    bool Shown = false;   // the window system shows it
-    bool Mapped = false;  // the native window is shown
-    bool Dirty = true;    // pixels changed since the last upload
-    bool Topmost = false; // as last given to SDL
+    bool Shown = false;         // the window system shows it
+    bool Mapped = false;        // the native window is shown
+    bool Dirty = true;          // pixels changed since the last upload
+    bool Topmost = false;       // as last given to SDL
+    bool HiddenByOwner = false; // hidden last time as an owner of it was minimised
     std::string Title;
     std::vector<uint8_t> ShapeMask; // the binary alpha last given (shaped windows)
 };
@@ -204,10 +191,13 @@ struct TSdlBackend::TState {
     bool WindowManager = false;
     bool Captured = false;
     HWND FocusGiven = nullptr; // the window we last asked the display to focus
+    HWND ActiveSeen = nullptr; // the active window when the backend last looked
     bool FocusPending = false; // ... and its focus has not been reported yet
     uint64_t FocusAskedAt = 0; // a request never answered stops counting after a while
     bool RootKnown = false;    // RootPos holds the pointer's last root position
     POINT RootPos;
+    // Where each of our X windows lay at the point of the display's event stream read last.
+    std::unordered_map<unsigned long, POINT> Origins;
     uint64_t DirtySince = 0; // when a surface first changed since the last Present
     bool AnyDirty = false;
     gfx::TBitmap32 Image; // scratch for composing
@@ -290,6 +280,7 @@ void TSdlBackend::SurfaceDestroyed(HWND hwnd) {
     if (it == FNatives.end()) return;
     DestroyNative(*it->second);
     if (FState->FocusGiven == hwnd) FState->FocusGiven = nullptr;
+    if (FState->ActiveSeen == hwnd) FState->ActiveSeen = nullptr;
     FNatives.erase(it);
 }
 
@@ -368,7 +359,10 @@ void TSdlBackend::EnsureNative(HWND hwnd, TNative& n) {
 }
 
 void TSdlBackend::DestroyNative(TNative& n) {
-    if (n.Window) SDL_DestroyWindow(n.Window);
+    if (n.Window) {
+        FState->Origins.erase(sdlx11::XWindowOf(n.Window));
+        SDL_DestroyWindow(n.Window);
+    }
     n.Window = nullptr;
     n.Mapped = false;
     n.Shaped = false;
@@ -380,8 +374,9 @@ void TSdlBackend::PresentOne(HWND hwnd, TNative& n) {
     detail::TWindow* w = detail::Win(hwnd);
     gfx::TBitmap32& img = FState->Image;
     // Hidden, minimised, and layered windows never given content show nothing.
-    bool show = w && n.Shown && !w->Minimized() && ComposeWindowImage(hwnd, img) &&
-                img.Width() > 0 && img.Height() > 0;
+    n.HiddenByOwner = w && OwnerMinimized(*w);
+    bool show = w && n.Shown && !w->Minimized() && !n.HiddenByOwner &&
+                ComposeWindowImage(hwnd, img) && img.Width() > 0 && img.Height() > 0;
     if (!show) {
         if (n.Window && n.Mapped) {
             if (w && w->Minimized() && FState->WindowManager)
@@ -466,8 +461,13 @@ void TSdlBackend::Present() {
     FState->AnyDirty = false;
     // In the window system's z-order, so that what lies on top appears last.
     std::vector<HWND> order(detail::Sys().TopLevels.rbegin(), detail::Sys().TopLevels.rend());
-    for (HWND h : order)
-        if (TNative* n = NativeOf(h); n && n->Dirty) PresentOne(h, *n);
+    for (HWND h : order) {
+        TNative* n = NativeOf(h);
+        if (!n) continue;
+        // An owner's change of state changes nothing of the owned window itself.
+        detail::TWindow* w = detail::Win(h);
+        if (n->Dirty || (w && OwnerMinimized(*w) != n->HiddenByOwner)) PresentOne(h, *n);
+    }
 }
 
 void TSdlBackend::Restack() {
@@ -483,6 +483,10 @@ void TSdlBackend::Restack() {
         top.push_back(n->Window);
     }
     sdlx11::Restack(top);
+}
+
+bool TSdlBackend::WindowManager() const {
+    return FState->WindowManager;
 }
 
 unsigned long TSdlBackend::NativeWindow(HWND hwnd) {
@@ -509,8 +513,16 @@ void TSdlBackend::SyncWithWindowSystem() {
         FState->Captured = SDL_CaptureMouse(wantCapture ? SDL_TRUE : SDL_FALSE) == 0
                                ? wantCapture
                                : FState->Captured;
-    // Keys go to the display's focus window: it follows the active window.
     HWND active = GetActiveWindow();
+    // Without a window manager there is no task bar or icon to bring a minimised window back
+    // from: the application activating it (SetActiveWindow, SetForegroundWindow, Show) is
+    // the only way left, so that restores it.
+    if (active != FState->ActiveSeen) {
+        FState->ActiveSeen = active;
+        if (active && IsIconic(active) && !FState->WindowManager)
+            PostMessage(active, WM_SYSCOMMAND, SC_RESTORE, 0);
+    }
+    // Keys go to the display's focus window: it follows the active window.
     if (active != FState->FocusGiven) {
         TNative* n = NativeOf(active);
         if (n && n->Window && n->Mapped &&
@@ -533,11 +545,17 @@ void TSdlBackend::Pump() {
 void TSdlBackend::Translate(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     TState& st = *FState;
+    // SDL gives pointer positions in the window's coordinates. The window's place comes from
+    // the display's event stream, in step with the event: a move loop moves the window while
+    // older events, made before the move, wait in the queue.
     auto pointer = [&](uint32_t windowId, int x, int y) {
-        if (st.RootKnown) return st.RootPos;
-        // Without the display's own root position: the window's place plus the local one.
+        SDL_Window* sw = SDL_GetWindowFromID(windowId);
+        if (!sw) return st.RootKnown ? st.RootPos : POINT{x, y};
+        auto it = st.Origins.find(sdlx11::XWindowOf(sw));
+        if (it != st.Origins.end()) return POINT{it->second.X + x, it->second.Y + y};
+        // Not X11, or nothing heard of the window yet: where SDL believes it is.
         int wx = 0, wy = 0;
-        if (SDL_Window* sw = SDL_GetWindowFromID(windowId)) SDL_GetWindowPosition(sw, &wx, &wy);
+        SDL_GetWindowPosition(sw, &wx, &wy);
         return POINT{wx + x, wy + y};
     };
     auto push = [&](TKind kind, POINT pos, int button = 0) {
@@ -553,6 +571,10 @@ void TSdlBackend::Translate(const void* sdlEvent) {
             st.RootPos = root;
             st.RootKnown = true;
         }
+        unsigned long xw = 0;
+        POINT origin;
+        if (sdlx11::WindowOrigin(e.syswm.msg, !st.WindowManager, xw, origin))
+            st.Origins[xw] = origin;
         return; // comes just before the event SDL makes of it, and changes nothing else
     }
     switch (e.type) {
@@ -590,7 +612,7 @@ void TSdlBackend::Translate(const void* sdlEvent) {
         break;
     }
     case SDL_TEXTINPUT: {
-        std::vector<char32_t> text = CodePoints(e.text.text);
+        std::vector<char32_t> text = Utf8CodePoints(e.text.text);
         for (char32_t c : text) {
             TInputEvent ev;
             ev.Kind = TKind::Char;
@@ -677,16 +699,30 @@ void TSdlBackend::WarpCursor(POINT pt) {
 }
 
 std::vector<TMonitorDesc> TSdlBackend::Monitors() {
-    if (!FMonitors.empty()) return FMonitors;
-    int count = SDL_GetNumVideoDisplays();
-    for (int i = 0; i < count; ++i) {
-        SDL_Rect b, u;
-        if (SDL_GetDisplayBounds(i, &b) != 0) continue;
-        if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
-        FMonitors.push_back(
-            {gfx::Bounds(b.x, b.y, b.w, b.h), gfx::Bounds(u.x, u.y, u.w, u.h), i == 0});
+    if (FMonitors.empty()) {
+        int count = SDL_GetNumVideoDisplays();
+        for (int i = 0; i < count; ++i) {
+            SDL_Rect b, u;
+            if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+            if (SDL_GetDisplayUsableBounds(i, &u) != 0) u = b;
+            TMonitorDesc m{gfx::Bounds(b.x, b.y, b.w, b.h), gfx::Bounds(u.x, u.y, u.w, u.h),
+                           i == 0};
+            float ddpi = 0, hdpi = 0, vdpi = 0;
+            if (SDL_GetDisplayDPI(i, &ddpi, &hdpi, &vdpi) != 0) hdpi = 0;
+            m.PixelsPerInch = PixelsPerInchOfDpi(hdpi);
+            FMonitors.push_back(m);
+        }
     }
-    return FMonitors;
+    // VADIRO_SCALE sets the scale of every monitor, for displays that misreport their size
+    // and for trying an application at another scale; an invalid value is ignored. It is read
+    // on each call, so that it may change while the application runs.
+    const char* over = std::getenv("VADIRO_SCALE");
+    int ppi = over ? ScaleOverridePixelsPerInch(over) : 0;
+    std::vector<TMonitorDesc> result = FMonitors;
+    if (ppi > 0)
+        for (TMonitorDesc& m : result)
+            m.PixelsPerInch = ppi;
+    return result;
 }
 
 bool TSdlBackend::ClipboardText(std::string& text) {
@@ -704,6 +740,90 @@ void TSdlBackend::SetClipboardText(const std::string& text) {
 
 void TSdlBackend::ClearClipboard() {
     SDL_SetClipboardText("");
+}
+
+// --- Text and scale ----------------------------------------------------------------------
+
+std::vector<char32_t> Utf8CodePoints(std::string_view s) {
+    std::vector<char32_t> out;
+    out.reserve(s.size());
+    size_t i = 0, n = s.size();
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    while (i < n) {
+        unsigned char c = byte(i);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        // The length a lead byte announces, and the range its first continuation byte must
+        // lie in: narrower after E0 and F0 (no overlong forms), ED (no surrogates) and F4
+        // (nothing past U+10FFFF). C0, C1 and F5 to FF never begin a character.
+        size_t len = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        }
+        if (len == 0) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = c & (0xFF >> (len + 1));
+        size_t k = 1;
+        for (; k < len && i + k < n; ++k) {
+            unsigned char cc = byte(i + k);
+            if (cc < (k == 1 ? lo : 0x80) || cc > (k == 1 ? hi : 0xBF)) break;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        out.push_back(k == len ? cp : char32_t(0xFFFD));
+        i += k; // a cut sequence: the byte that broke it starts afresh
+    }
+    return out;
+}
+
+int ScaleOverridePixelsPerInch(std::string_view v) {
+    auto space = [](char c) { return c == ' ' || c == '\t'; };
+    while (!v.empty() && space(v.front()))
+        v.remove_prefix(1);
+    while (!v.empty() && space(v.back()))
+        v.remove_suffix(1);
+    bool percent = !v.empty() && v.back() == '%';
+    if (percent) v.remove_suffix(1);
+    // Digits with one optional point; long strings of digits only make the number large.
+    double value = 0, scale = 1;
+    bool point = false, digits = false;
+    for (char c : v) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point)
+                value += (c - '0') * (scale /= 10);
+            else
+                value = value * 10 + (c - '0');
+        } else {
+            return 0;
+        }
+    }
+    if (!digits) return 0;
+    if (!percent && value < 10) value *= 100;
+    if (!(value >= 50 && value <= 500)) return 0;
+    return int(value * 96 / 100 + 0.5);
+}
+
+int PixelsPerInchOfDpi(float dpi) {
+    if (!(dpi >= 50 && dpi <= 500)) return 96;
+    int steps = int(dpi / 24 + 0.5f);
+    return std::clamp(steps, 4, 20) * 24;
 }
 
 // --- Choosing the backend ----------------------------------------------------------------

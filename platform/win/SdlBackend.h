@@ -8,7 +8,9 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace win {
 
@@ -49,6 +51,8 @@ public:
     void ClearClipboard() override;
 
     TSdlAlphaMode AlphaMode() const { return FAlphaMode; }
+    // Whether a window manager runs on the display (X11), found when the backend starts.
+    bool WindowManager() const;
     // Shows every changed surface now (WaitForInput does it before sleeping).
     void Present();
     // The native X11 window of a top-level window (0 while it has none), for tests and tools.
@@ -73,5 +77,23 @@ private:
     std::vector<TMonitorDesc> FMonitors;
     TSdlAlphaMode FAlphaMode = TSdlAlphaMode::Opaque;
 };
+
+// The code points of UTF-8 text, as SDL delivers typed text. Whatever is not well-formed UTF-8
+// (a stray continuation byte, a lead byte cut short, an overlong form, a surrogate, a value
+// past U+10FFFF, a byte that never starts a character) becomes U+FFFD, one for each maximal
+// part that could have begun a character, and decoding goes on at the next byte; the text
+// never yields a code point it does not spell.
+std::vector<char32_t> Utf8CodePoints(std::string_view text);
+
+// The pixels per inch that a VADIRO_SCALE value asks for, or 0 when the value is not valid.
+// The value is a percentage ("150", "125%", "137.5") or, below 10, a factor ("1.5", "2"),
+// between 50 % and 500 %, with spaces around it allowed; the result is 96 times the scale,
+// rounded to nearest. Anything else (empty, signs, exponents, other words) is refused.
+int ScaleOverridePixelsPerInch(std::string_view value);
+// The pixels per inch of a monitor whose display measures `dpi` dots per inch (0 or less when
+// it cannot tell): the nearest step of 25 % (24 pixels per inch), 100 % to 500 %. A
+// measurement outside 50 to 500 comes from a display that misreports its size, and counts
+// as unknown; unknown is 96.
+int PixelsPerInchOfDpi(float dpi);
 
 } // namespace win

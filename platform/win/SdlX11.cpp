@@ -97,4 +97,34 @@ bool PointerRootPos(const SDL_SysWMmsg* msg, POINT& root) {
     return false;
 }
 
+bool WindowOrigin(const SDL_SysWMmsg* msg, bool rootChild, unsigned long& window, POINT& origin) {
+    if (!msg || msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& e = msg->msg.x11.event;
+    switch (e.type) {
+    case MotionNotify:
+        window = e.xmotion.window;
+        origin = {e.xmotion.x_root - e.xmotion.x, e.xmotion.y_root - e.xmotion.y};
+        return e.xmotion.same_screen;
+    case ButtonPress:
+    case ButtonRelease:
+        window = e.xbutton.window;
+        origin = {e.xbutton.x_root - e.xbutton.x, e.xbutton.y_root - e.xbutton.y};
+        return e.xbutton.same_screen;
+    case EnterNotify:
+    case LeaveNotify:
+        window = e.xcrossing.window;
+        origin = {e.xcrossing.x_root - e.xcrossing.x, e.xcrossing.y_root - e.xcrossing.y};
+        return e.xcrossing.same_screen;
+    case ConfigureNotify:
+        // The server's own report is relative to the parent, which a window manager may have
+        // put around the window; its synthetic report is in root coordinates.
+        if (!e.xconfigure.send_event && !rootChild) return false;
+        window = e.xconfigure.window;
+        origin = {e.xconfigure.x + e.xconfigure.border_width,
+                  e.xconfigure.y + e.xconfigure.border_width};
+        return true;
+    }
+    return false;
+}
+
 } // namespace win::sdlx11

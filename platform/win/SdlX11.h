@@ -27,5 +27,13 @@ void Restack(const std::vector<SDL_Window*>& topFirst);
 // The root position of a pointer event (motion, button, crossing) that SDL passed on as a
 // window-system message; false for other events.
 bool PointerRootPos(const SDL_SysWMmsg* msg, POINT& root);
+// Where the window an event names had its top-left on the root window when the display made
+// the event: a core pointer event gives its root position less its place in the window, a
+// move of the window its new place (a window manager's own report always, the server's only
+// when `rootChild`: without a window manager our windows are children of the root). False for
+// events that tell nothing of it. Pointer moves inside a window come as input extension
+// events, which SDL does not pass on readable; their root position is this origin plus their
+// place in the window.
+bool WindowOrigin(const SDL_SysWMmsg* msg, bool rootChild, unsigned long& window, POINT& origin);
 
 } // namespace win::sdlx11

@@ -19,6 +19,7 @@
 namespace {
 
 using namespace win;
+using gallery::TDemoButton;
 using gallery::TGalleryForm;
 using sdltest::TXServer;
 using Clock = std::chrono::steady_clock;
@@ -206,6 +207,60 @@ TEST_F(SdlComposited, HoverFollowsThePointerInAndOutOfTheWindow) {
     EXPECT_EQ(pt, (POINT{1010, 750}));
 }
 
+// Moves that stay inside the window: the display reports them in the window's own
+// coordinates, and the control under the pointer must follow each one.
+TEST_F(SdlComposited, HoverFollowsThePointerBetweenControlsInsideTheWindow) {
+    auto* second = new TDemoButton(Form.get());
+    second->SetParent(Form.get());
+    second->SetBounds(12, 180, 160, 40);
+    TDemoButton* first = Form->Button();
+    // Enters on the form's bare face, below both buttons.
+    gfx::TPoint bare = Form->ClientToScreen({92, 250});
+    gfx::TPoint firstEdge = first->ClientToScreen({130, 25});
+    struct TStep {
+        gfx::TPoint At;
+        bool FirstHot, SecondHot;
+    };
+    const TStep steps[] = {
+        {bare, false, false},          {Centre(first), true, false}, {firstEdge, true, false},
+        {Centre(second), false, true}, {Centre(first), true, false}, {bare, false, false},
+        {Centre(second), false, true},
+    };
+    int i = 0;
+    for (const TStep& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(i++));
+        Server->MovePointer(s.At.X, s.At.Y);
+        POINT pt{};
+        ASSERT_TRUE(PumpUntil(*Sdl,
+                              [&] {
+                                  GetCursorPos(&pt);
+                                  return pt == POINT{s.At.X, s.At.Y} &&
+                                         first->Hot() == s.FirstHot && second->Hot() == s.SecondHot;
+                              }))
+            << "pointer at " << pt.X << ", " << pt.Y << "; first hot " << first->Hot()
+            << ", second hot " << second->Hot();
+        EXPECT_EQ(WindowFromPoint(pt), s.FirstHot    ? first->Handle()
+                                       : s.SecondHot ? second->Handle()
+                                                     : Form->Handle());
+    }
+    // The form moves under the resting pointer; the next moves are measured from its new place.
+    RECT r = FormRect();
+    SetWindowPos(Form->Handle(), nullptr, r.Left + 37, r.Top + 23, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] {
+        POINT native;
+        return Server->WindowOrigin(Sdl->NativeWindow(Form->Handle()), native) &&
+               native == FormRect().TopLeft();
+    }));
+    for (TDemoButton* b : {first, second, first}) {
+        gfx::TPoint c = Centre(b);
+        Server->MovePointer(c.X, c.Y);
+        EXPECT_TRUE(PumpUntil(
+            *Sdl, [&] { return first->Hot() == (b == first) && second->Hot() == (b == second); }))
+            << (b == first ? "first" : "second") << " after the move";
+    }
+}
+
 TEST_F(SdlComposited, KeysAndTextReachTheFocusedControlOnce) {
     Click(Centre(Form->KeyBox()));
     ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Form->KeyBox()->Focused(); }));
@@ -323,6 +378,48 @@ TEST_F(SdlComposited, MinimisingHidesTheWindowAndRestoringShowsItAgain) {
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, r));
 }
 
+// With no window manager there is no task bar to restore a minimised window from: the
+// application activating it brings it back, and the windows it owns go and come with it.
+TEST_F(SdlComposited, MinimisedWithoutAWindowManagerComesBackWhenActivated) {
+    ASSERT_FALSE(Sdl->WindowManager()); // picom composites, it manages no windows
+    struct TCase {
+        const char* Name;
+        std::function<void(HWND)> Activate;
+    };
+    const TCase cases[] = {
+        {"SetActiveWindow", [](HWND h) { SetActiveWindow(h); }},
+        {"SetForegroundWindow", [](HWND h) { SetForegroundWindow(h); }},
+        {"ShowWindow(SW_SHOW)", [](HWND h) { ShowWindow(h, SW_SHOW); }},
+    };
+    RECT r = FormRect();
+    unsigned long form = Sdl->NativeWindow(Form->Handle());
+    unsigned long badge = Sdl->NativeWindow(Form->Badge());
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ShowWindow(Form->Handle(), SW_MINIMIZE);
+        ASSERT_TRUE(
+            PumpUntil(*Sdl, [&] { return !Server->Viewable(form) && !Server->Viewable(badge); }))
+            << "form shown " << Server->Viewable(form) << ", badge shown "
+            << Server->Viewable(badge);
+        // Nothing brings it back by itself.
+        PumpUntil(
+            *Sdl, [] { return false; }, 0.2);
+        ASSERT_TRUE(IsIconic(Form->Handle()));
+        EXPECT_FALSE(Server->Viewable(badge));
+        c.Activate(Form->Handle());
+        ASSERT_TRUE(PumpUntil(*Sdl,
+                              [&] {
+                                  return !IsIconic(Form->Handle()) && Server->Viewable(form) &&
+                                         Server->Viewable(badge);
+                              }))
+            << "iconic " << IsIconic(Form->Handle()) << ", form shown " << Server->Viewable(form)
+            << ", badge shown " << Server->Viewable(badge);
+        EXPECT_EQ(FormRect(), r);
+        EXPECT_EQ(GetActiveWindow(), Form->Handle());
+        EXPECT_TRUE(ScreenMatches(*Server, *Sdl, r));
+    }
+}
+
 // A plain window of one colour, over part of the form.
 LRESULT PlainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(h, msg, wp, lp);
@@ -403,6 +500,35 @@ TEST_F(SdlComposited, MonitorsAndClipboardComeFromTheDisplay) {
     EXPECT_TRUE(GetClipboardText(&text));
     EXPECT_EQ(text, "grüße");
     CloseClipboard();
+}
+
+// The monitor's scale: the display's own density (Xvfb gives its outputs no physical size, so
+// SDL measures none and 100 % stands), or VADIRO_SCALE when it holds a valid scale.
+TEST_F(SdlComposited, MonitorScaleComesFromTheDisplayOrTheOverride) {
+    const char* old = std::getenv("VADIRO_SCALE");
+    std::optional<std::string> saved;
+    if (old) saved = old;
+    struct TCase {
+        const char* Env;
+        int Want;
+    };
+    const TCase cases[] = {
+        {nullptr, 96}, {"150", 144}, {"2", 192}, {"175%", 168}, {"huge", 96}, {"900", 96}, {"", 96},
+    };
+    for (const TCase& c : cases) {
+        if (c.Env)
+            setenv("VADIRO_SCALE", c.Env, 1);
+        else
+            unsetenv("VADIRO_SCALE");
+        std::vector<TMonitorDesc> m = Sdl->Monitors();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].PixelsPerInch, c.Want) << (c.Env ? c.Env : "(unset)");
+        EXPECT_EQ(m[0].Bounds, gfx::Rect(0, 0, 1024, 768));
+    }
+    if (saved)
+        setenv("VADIRO_SCALE", saved->c_str(), 1);
+    else
+        unsetenv("VADIRO_SCALE");
 }
 
 // Without a compositor the badge is cut to its non-zero alpha and shown opaque.

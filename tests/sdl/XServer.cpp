@@ -172,4 +172,10 @@ bool TXServer::WindowOrigin(unsigned long window, win::POINT& origin) {
     return true;
 }
 
+bool TXServer::Viewable(unsigned long window) {
+    auto* dpy = static_cast<Display*>(FDisplay);
+    XWindowAttributes a;
+    return window && XGetWindowAttributes(dpy, window, &a) && a.map_state == IsViewable;
+}
+
 } // namespace sdltest

@@ -33,6 +33,8 @@ public:
     void Focus(unsigned long window);
     // Where a window's top-left lies on the root window.
     bool WindowOrigin(unsigned long window, win::POINT& origin);
+    // Whether a window is mapped, and all its ancestors with it.
+    bool Viewable(unsigned long window);
 
 private:
     void Stop();
