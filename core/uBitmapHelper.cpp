@@ -1,5 +1,6 @@
 #include "core/uBitmapHelper.h"
 
+#include "core/uKvFormSkinVar.h"
 #include "core/uKvGr32Lib.h"
 
 #include <algorithm>
@@ -15,10 +16,23 @@ namespace {
 int Clamp255(int v) {
     return std::clamp(v, 0, 255);
 }
+
+// A hue shift within one turn either way; beyond it, what is left over after whole turns (a
+// turn added once wraps the hue once, as the recolouring expects).
+int SaneHue(int hue) {
+    return hue < -kHSBMaxHue || hue > kHSBMaxHue ? hue % kHSBMaxHue : hue;
+}
+
+// A saturation or brightness change in percent, limited to its range and scaled to -255..255.
+int ScaledPercent(int value) {
+    return std::clamp(value, -kHSBMaxPercent, kHSBMaxPercent) * 255 / 100;
+}
 } // namespace
 
 void SetBright(int& R, int& G, int& B, int bValue) {
     if (bValue == 0) return;
+    // Beyond 255 either way every channel already reaches white or black.
+    bValue = std::clamp(bValue, -255, 255);
     for (int* c : {&R, &G, &B}) {
         if (bValue > 0)
             *c = *c + (255 - *c) * bValue / 255;
@@ -29,6 +43,8 @@ void SetBright(int& R, int& G, int& B, int bValue) {
 }
 
 void SetHueAndSaturation(int& R, int& G, int& B, int hue, int sat) {
+    hue = SaneHue(hue);
+    sat = std::clamp(sat, -255, 255);
     int Max = R, Mid = G, Min = B;
     if (Max < Mid) std::swap(Max, Mid);
     if (Max < Min) std::swap(Max, Min);
@@ -108,7 +124,7 @@ void Recolour(int& R, int& G, int& B, int h, int s, int b) {
 void MakeHSBColor(TColor Source, int hValue, int sValue, int bValue, TColor& DestColor) {
     const uint32_t rgb = uint32_t(ColorToRGB(Source));
     int R = int(rgb & 0xFF), G = int((rgb >> 8) & 0xFF), B = int((rgb >> 16) & 0xFF);
-    Recolour(R, G, B, hValue, sValue * 255 / 100, bValue * 255 / 100);
+    Recolour(R, G, B, SaneHue(hValue), ScaledPercent(sValue), ScaledPercent(bValue));
     DestColor = R + G * 256 + B * 65536;
 }
 
@@ -120,12 +136,12 @@ TColor MakeHSBColor(TColor Source, int hValue, int sValue, int bValue) {
 
 void GdipHSBAdjustment(TBitmap32& Bmp, int hValue, int sValue, int bValue) {
     if (hValue == 0 && sValue == 0 && bValue == 0) return;
-    const int s = sValue * 255 / 100, b = bValue * 255 / 100;
+    const int h = SaneHue(hValue), s = ScaledPercent(sValue), b = ScaledPercent(bValue);
     TColor32* p = Bmp.Bits();
     const size_t n = size_t(Bmp.Width()) * size_t(Bmp.Height());
     for (size_t i = 0; i < n; ++i) {
         int R = RedComponent(p[i]), G = GreenComponent(p[i]), B = BlueComponent(p[i]);
-        Recolour(R, G, B, hValue, s, b);
+        Recolour(R, G, B, h, s, b);
         p[i] = Color32(uint8_t(R), uint8_t(G), uint8_t(B), AlphaComponent(p[i]));
     }
     Bmp.Changed();

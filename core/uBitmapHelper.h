@@ -9,16 +9,19 @@
 
 namespace vadiro {
 
-// Brightness of one pixel; bValue is already scaled to -255..255. Channels are clamped.
+// Brightness of one pixel; bValue is already scaled to -255..255 (values beyond count as its
+// ends). Channels are clamped.
 void SetBright(int& R, int& G, int& B, int bValue);
 
 // Hue (degrees) and saturation (scaled to -255..255) of one pixel. Grays are left exactly as
-// they are.
+// they are. A hue beyond a full turn either way counts by what it leaves over after whole
+// turns; a saturation beyond -255..255 as its ends.
 void SetHueAndSaturation(int& R, int& G, int& B, int hue, int sat);
 
 // Source recoloured: saturation and brightness percent are scaled by 255 / 100; brightness is
 // applied before hue and saturation when saturation rises, after them otherwise. System
-// colours are resolved to their RGB value first.
+// colours are resolved to their RGB value first. Any int is taken: saturation and brightness
+// beyond -100..100 count as the ends of that range, a hue beyond a turn by its remainder.
 void MakeHSBColor(gfx::TColor Source, int hValue, int sValue, int bValue, gfx::TColor& DestColor);
 gfx::TColor MakeHSBColor(gfx::TColor Source, int hValue, int sValue, int bValue);
 

@@ -36,26 +36,33 @@ void TColor2RGB(gfx::TColor Color, uint8_t& R, uint8_t& G, uint8_t& B) {
 namespace {
 
 // One pass of the box blur along a line of `n` pixels `step` apart, all three channels, from
-// the line as it was before the pass.
+// the line as it was before the pass. The window of 2 * radius + 1 pixels is summed from prefix
+// sums of the line, with the first and last pixel counted as often as they stand in beyond the
+// ends, so a pass costs the same for any radius (and needs 64 bits: a radius may be INT_MAX).
 void BlurLine(gfx::TColor32* first, int n, std::ptrdiff_t step, int radius,
-              std::vector<gfx::TColor32>& scratch) {
+              std::vector<gfx::TColor32>& scratch, std::vector<int64_t>& prefix) {
     scratch.resize(size_t(n));
-    for (int i = 0; i < n; ++i)
+    prefix.assign(3 * (size_t(n) + 1), 0);
+    for (int i = 0; i < n; ++i) {
         scratch[size_t(i)] = first[i * step];
-    const int d = 2 * radius + 1;
-    auto at = [&](int i) { return scratch[size_t(std::clamp(i, 0, n - 1))]; };
-    // Running sums of the window around x, per channel.
-    int sum[3] = {0, 0, 0};
-    for (int k = -radius; k <= radius; ++k)
         for (int c = 0; c < 3; ++c)
-            sum[c] += int((at(k) >> (8 * c)) & 0xFF);
+            prefix[3 * size_t(i + 1) + size_t(c)] =
+                prefix[3 * size_t(i) + size_t(c)] + ((scratch[size_t(i)] >> (8 * c)) & 0xFF);
+    }
+    const int64_t r = radius, d = 2 * r + 1, last = n - 1;
     for (int x = 0; x < n; ++x) {
+        const int64_t lo = std::max<int64_t>(0, x - r), hi = std::min<int64_t>(last, x + r);
+        const int64_t before = lo - (x - r), after = (x + r) - hi; // edge pixels standing in
         gfx::TColor32& out = first[x * step];
-        out = (out & 0xFF000000u) | gfx::TColor32(sum[2] / d) << 16 |
-              gfx::TColor32(sum[1] / d) << 8 | gfx::TColor32(sum[0] / d);
-        const gfx::TColor32 leaving = at(x - radius), entering = at(x + radius + 1);
-        for (int c = 0; c < 3; ++c)
-            sum[c] += int((entering >> (8 * c)) & 0xFF) - int((leaving >> (8 * c)) & 0xFF);
+        gfx::TColor32 v = out & 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            const int64_t sum = prefix[3 * size_t(hi + 1) + size_t(c)] -
+                                prefix[3 * size_t(lo) + size_t(c)] +
+                                before * int64_t((scratch.front() >> (8 * c)) & 0xFF) +
+                                after * int64_t((scratch.back() >> (8 * c)) & 0xFF);
+            v |= gfx::TColor32(sum / d) << (8 * c);
+        }
+        out = v;
     }
 }
 
@@ -70,13 +77,14 @@ void KvBoxBlur(vcl::TBitmap& Bitmap, int radius, int rep) {
     const int w = Bitmap.Width(), h = Bitmap.Height();
     if (w <= 0 || h <= 0 || radius <= 0) return;
     std::vector<gfx::TColor32> scratch;
+    std::vector<int64_t> prefix;
     for (int y = 0; y < h; ++y)
         for (int r = 0; r < rep; ++r)
-            BlurLine(Bitmap.ScanLine(y), w, 1, radius, scratch);
+            BlurLine(Bitmap.ScanLine(y), w, 1, radius, scratch, prefix);
     const std::ptrdiff_t stride = h > 1 ? Bitmap.ScanLine(1) - Bitmap.ScanLine(0) : 0;
     for (int x = 0; x < w; ++x)
-        for (int r = 0; r < rep + 1; ++r)
-            BlurLine(Bitmap.ScanLine(0) + x, h, stride, radius, scratch);
+        for (int64_t r = 0; r <= int64_t(rep); ++r)
+            BlurLine(Bitmap.ScanLine(0) + x, h, stride, radius, scratch, prefix);
     for (int y = 0; y < h; ++y) {
         gfx::TColor32* p = Bitmap.ScanLine(y);
         for (int x = 0; x < w; ++x) {
@@ -112,7 +120,14 @@ void DrawEffectText(vcl::TCanvas& Canvas, const gfx::TRect& ARect, std::string_v
 
     const uint32_t glow = uint32_t(gfx::ColorToRGB(ShadowColor));
     const int g[3] = {int((glow >> 16) & 0xFF), int((glow >> 8) & 0xFF), int(glow & 0xFF)};
-    for (int pass = 0; pass < 2 * BlurRadius; ++pass)
+    // Each pass moves every channel monotonically toward a value it then keeps (it only falls
+    // toward the glow from above and only rises toward it from below), so within 256 passes a
+    // pass changes nothing, and neither can any pass after it: stopping there gives what
+    // 2 * BlurRadius passes give, however large the radius.
+    const int64_t passes = 2 * int64_t(BlurRadius);
+    bool changed = true;
+    for (int64_t pass = 0; pass < passes && changed; ++pass) {
+        changed = false;
         for (int y = 0; y < h; ++y) {
             gfx::TColor32* p = background.ScanLine(y);
             const gfx::TColor32* m = mask.ScanLine(y);
@@ -125,9 +140,11 @@ void DrawEffectText(vcl::TCanvas& Canvas, const gfx::TRect& ARect, std::string_v
                     const int v = int((p[x] >> (8 * c)) & 0xFF);
                     out |= gfx::TColor32(g[c] + (((v - g[c]) * mv) >> 8)) << (8 * c);
                 }
+                changed = changed || out != p[x];
                 p[x] = out;
             }
         }
+    }
     Canvas.Draw(ARect.Left, ARect.Top, &background);
 }
 

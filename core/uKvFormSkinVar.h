@@ -14,6 +14,13 @@ struct THSBRec {
     friend bool operator==(const THSBRec&, const THSBRec&) = default;
 };
 
+// The ranges the recolouring routines read the numbers in: a hue shift of up to a full turn
+// either way (degrees), saturation and brightness changes of -100..100 percent. The numbers may
+// come from a settings file, so the routines take any int: saturation and brightness beyond
+// their range count as its end, and a hue shift beyond a full turn by what it leaves over.
+inline constexpr int kHSBMaxHue = 360;
+inline constexpr int kHSBMaxPercent = 100;
+
 // The recolouring every skinned form applies when it rebuilds its colours and background.
 // Written by the skin settings; GUI thread only.
 extern THSBRec gHSB;

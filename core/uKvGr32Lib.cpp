@@ -22,9 +22,12 @@ void ApplyHSL(TBitmap32& Bitmap, int dH, int dS, int dL) {
         if (a == 0) continue;
         uint8_t h, s, l;
         RGBtoHSL(p[i], h, s, l);
-        const int hue = (int(h) + dH) & 0xFF; // modulo 256, also for negative shifts
-        const int sat = dS > 0 ? s + dS : s + s * dS / 100;
-        const int lum = l + dL;
+        // Modulo 256, also for negative shifts. The shifts may come from a settings file:
+        // taken to where they saturate (-100 percent leaves no saturation, 255 reaches either
+        // end) they give the same result and cannot overflow.
+        const int hue = (int(h) + (dH & 0xFF)) & 0xFF;
+        const int sat = dS > 0 ? s + std::min(dS, 255) : s + s * std::max(dS, -100) / 100;
+        const int lum = l + std::clamp(dL, -255, 255);
         p[i] = HSLtoRGB(uint8_t(hue), uint8_t(std::clamp(sat, 0, 255)),
                         uint8_t(std::clamp(lum, 0, 255)), a);
     }

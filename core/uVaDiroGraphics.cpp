@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace vadiro {
@@ -153,8 +154,16 @@ bool IsDigit(char c) {
 // `endFigureSet` with each figure set as it ends.
 class TPathReader {
 public:
-    TPathReader(std::string_view text, std::function<void(const TVectorPath&)> endFigureSet)
-        : FText(text), FEndFigureSet(std::move(endFigureSet)) {}
+    // Curves are flattened finely only where they can show: within `area`. The whole text may
+    // make at most `maxPoints` points; `pointCount` follows how many it has made so far.
+    TPathReader(std::string_view text, const gfx::TFloatRect& area, size_t maxPoints,
+                size_t& pointCount, std::function<void(const TVectorPath&)> endFigureSet)
+        : FText(text), FEndFigureSet(std::move(endFigureSet)), FMaxPoints(maxPoints),
+          FPointCount(pointCount) {
+        FPath.SetFlattenArea(area);
+        FPath.SetPointLimit(maxPoints);
+        FPointCount = 0;
+    }
 
     void Run();
 
@@ -189,9 +198,16 @@ private:
     void CurveTo(TFloatPoint c1, TFloatPoint c2, TFloatPoint p);
     void ArcTo(double rx, double ry, double rotation, bool largeArc, bool sweep, TFloatPoint p);
     void Perform(char command);
+    // Draws the figure set read so far and starts a new one with what is left of the budget.
+    void EndFigureSet();
+    // Counts the points made; throws once the text has asked for more than the budget.
+    void CheckBudget();
 
     std::string_view FText;
     std::function<void(const TVectorPath&)> FEndFigureSet;
+    size_t FMaxPoints;
+    size_t& FPointCount;
+    size_t FPointsDrawn = 0; // in the figure sets ended so far
     size_t FPos = 0;
     TVectorPath FPath;
     TFloatPoint FCurrent;
@@ -345,8 +361,7 @@ void TPathReader::Perform(char command) {
     switch (command) {
     case 'M': {
         const TFloatPoint p = Absolute(Pair());
-        FEndFigureSet(FPath);
-        FPath.Clear();
+        EndFigureSet();
         MoveTo(p);
         break;
     }
@@ -422,6 +437,20 @@ void TPathReader::Perform(char command) {
     FQuadControl = quad;
 }
 
+void TPathReader::EndFigureSet() {
+    FEndFigureSet(FPath);
+    FPointsDrawn += FPath.PointCount();
+    FPath.Clear();
+    FPath.SetPointLimit(FMaxPoints - FPointsDrawn);
+}
+
+void TPathReader::CheckBudget() {
+    FPointCount = FPointsDrawn + FPath.PointCount();
+    if (FPath.Overflowed())
+        throw EKvPathError("Path too complex (more than " + std::to_string(FMaxPoints) +
+                           " points)");
+}
+
 void TPathReader::Run() {
     SkipBlanks();
     if (AtEnd()) return;
@@ -432,6 +461,7 @@ void TPathReader::Run() {
     SkipBlanks();
     // The first move is absolute whatever its case: there is no point before it.
     MoveTo(Pair());
+    CheckBudget();
     char command = 'L';
     while (!AtEnd()) {
         const char c = Cur();
@@ -448,6 +478,7 @@ void TPathReader::Run() {
             SkipBlanks();
         }
         Perform(command);
+        CheckBudget();
         if (command == 'M') command = 'L';
     }
     FEndFigureSet(FPath);
@@ -507,7 +538,15 @@ void TKvSVGPathRenderer::RenderPath(std::string_view path) {
         explicit TUpdate(gfx::TBitmap32& b) : B(b) { B.BeginUpdate(); }
         ~TUpdate() { B.EndUpdate(); }
     } update(FBitmap32);
-    TPathReader(path, [this](const TVectorPath& set) { EndFigureSet(set); }).Run();
+    // Curves are flattened finely only where they can touch the bitmap, the reach of the
+    // stroke's mitred joins (twice the width at miter limit 4; strokes are drawn at most 8192
+    // wide) and of antialiasing included.
+    const double reach = (FStroke ? 2 * std::clamp(FStroke->Style.Width, 0.0, 8192.0) : 0) + 8;
+    const gfx::TFloatRect area{-reach, -reach, FBitmap32.Width() + reach,
+                               FBitmap32.Height() + reach};
+    TPathReader(path, area, kMaxPathPoints, FPointCount, [this](const TVectorPath& set) {
+        EndFigureSet(set);
+    }).Run();
 }
 
 } // namespace vadiro

@@ -112,8 +112,9 @@ private:
     float FStrokeWidth = 1.0f;
 };
 
-// Path data the renderer cannot read: a missing first move, an unknown command character, or
-// the text ending where a number is needed. The message names the fault.
+// Path data the renderer cannot read: a missing first move, an unknown command character, the
+// text ending where a number is needed, or a path of more points than the renderer draws
+// (TKvSVGPathRenderer::kMaxPathPoints). The message names the fault.
 class EKvPathError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -132,8 +133,18 @@ using vcl::EConvertError;
 // coordinates, numbers separated by blanks, a comma allowed only between the two numbers of a
 // point. A number after a command repeats it, after a move as a line; after a close it is an
 // error. Arcs are drawn as elliptical arcs.
+//
+// Curves are flattened into lines a tenth of a pixel from the curve where they can show on the
+// image, and into their chords where they cannot. One path makes at most kMaxPathPoints
+// points, in all its figure sets together: a path that needs more raises EKvPathError
+// "Path too complex (more than N points)". What drawing costs grows with the points, and faster
+// than them when many lines cross, so the budget keeps a hostile path from painting for
+// minutes or taking gigabytes; a shape's outline needs far fewer.
 class TKvSVGPathRenderer : public vcl::TPersistent {
 public:
+    // The most points one path may be flattened into.
+    static constexpr size_t kMaxPathPoints = 4096;
+
     // A renderer drawing onto `bitmap32`, which must outlive it.
     explicit TKvSVGPathRenderer(gfx::TBitmap32& bitmap32);
     ~TKvSVGPathRenderer() override;
@@ -166,6 +177,10 @@ public:
     // figure sets ended before the fault stay drawn, the one being read is not.
     virtual void RenderPath(std::string_view path);
 
+    // The points the last RenderPath made: those of the figure sets it drew and of the one it
+    // was reading when it stopped; never more than kMaxPathPoints.
+    size_t PointCount() const { return FPointCount; }
+
 private:
     struct TFillSettings {
         gfx::TColor32 Color;
@@ -186,6 +201,7 @@ private:
     uint8_t FAlpha = 255;
     std::string FPath;
     TKvSVGPathColors FColors{TKvSVGPathColor::pcFill, TKvSVGPathColor::pcStroke};
+    size_t FPointCount = 0;
 };
 
 } // namespace vadiro

@@ -1,9 +1,11 @@
 // Feeds arbitrary text to the SVG path renderer: it must draw or throw one of its two errors,
-// never crash, hang, read out of bounds or allocate without bound.
+// never crash, hang, read out of bounds or allocate without bound. Texts of a megabyte and more
+// reach the point budget of a path: it must hold, whatever the text asks for.
 #include "core/uVaDiroGraphics.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -22,5 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vadiro::EKvPathError&) {
     } catch (const vadiro::EConvertError&) {
     }
+    if (renderer.PointCount() > vadiro::TKvSVGPathRenderer::kMaxPathPoints) std::abort();
     return 0;
 }

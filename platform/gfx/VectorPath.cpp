@@ -27,32 +27,62 @@ double Distance(TFloatPoint a, TFloatPoint b) {
 
 } // namespace
 
+bool TVectorPath::Reserve(size_t n) {
+    if (FOverflowed || FPointLimit - FPointCount < n) {
+        FOverflowed = true;
+        return false;
+    }
+    FPointCount += n;
+    return true;
+}
+
 TPathFigure& TVectorPath::OpenFigure() {
     if (!FFigureOpen) {
+        // Reserved by the caller together with its own points.
         FFigures.push_back({{FCurrent}, false});
         FFigureOpen = true;
     }
     return FFigures.back();
 }
 
+void TVectorPath::SetFlattenArea(const TFloatRect& area) {
+    FFlattenArea = area;
+    FHasFlattenArea = true;
+}
+
 void TVectorPath::MoveTo(TFloatPoint p) {
+    if (!Reserve(1)) return;
     FCurrent = Sane(p);
     FFigures.push_back({{FCurrent}, false});
     FFigureOpen = true;
 }
 
 void TVectorPath::LineTo(TFloatPoint p) {
+    if (!Reserve(FFigureOpen ? 1 : 2)) return;
     TPathFigure& f = OpenFigure();
     FCurrent = Sane(p);
     f.Points.push_back(FCurrent);
 }
 
 void TVectorPath::CurveTo(TFloatPoint c1, TFloatPoint c2, TFloatPoint p) {
-    TPathFigure& f = OpenFigure();
     const TFloatPoint p0 = FCurrent;
     c1 = Sane(c1);
     c2 = Sane(c2);
     const TFloatPoint p3 = Sane(p);
+    // The curve lies within the hull of its control points: beyond the area on one side, it
+    // and its chord differ only where nothing is drawn.
+    if (FHasFlattenArea) {
+        const TFloatPoint q[4] = {p0, c1, c2, p3};
+        auto all = [&](auto beyond) { return std::all_of(std::begin(q), std::end(q), beyond); };
+        const TFloatRect& a = FFlattenArea;
+        if (all([&](TFloatPoint v) { return v.X < a.Left; }) ||
+            all([&](TFloatPoint v) { return v.X > a.Right; }) ||
+            all([&](TFloatPoint v) { return v.Y < a.Top; }) ||
+            all([&](TFloatPoint v) { return v.Y > a.Bottom; })) {
+            LineTo(p3);
+            return;
+        }
+    }
     // The polyline of n equal parameter steps strays at most 3/4 * d / n^2 from the curve,
     // d the larger second difference of the control points.
     const double d = std::max(std::hypot(p0.X - 2 * c1.X + c2.X, p0.Y - 2 * c1.Y + c2.Y),
@@ -60,6 +90,8 @@ void TVectorPath::CurveTo(TFloatPoint c1, TFloatPoint c2, TFloatPoint p) {
     const double tolerance = 0.1;
     const int n =
         int(std::clamp(std::ceil(std::sqrt(0.75 * d / tolerance)), 1.0, double(kMaxCurveSegments)));
+    if (!Reserve(size_t(n) + (FFigureOpen ? 0 : 1))) return;
+    TPathFigure& f = OpenFigure();
     for (int i = 1; i < n; ++i) {
         const double t = double(i) / n, u = 1 - t;
         const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, e = t * t * t;
@@ -81,6 +113,8 @@ void TVectorPath::Clear() {
     FFigures.clear();
     FCurrent = {};
     FFigureOpen = false;
+    FPointCount = 0;
+    FOverflowed = false;
 }
 
 TFloatRect TVectorPath::Bounds() const {

@@ -5,6 +5,7 @@
 #include "platform/gfx/Bitmap32.h"
 #include "platform/gfx/Types.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     static constexpr double kMaxCoord = 4194304.0;
     // The most lines one curve is flattened into.
     static constexpr int kMaxCurveSegments = 128;
+    // No limit on the points of a path (see SetPointLimit).
+    static constexpr size_t kNoPointLimit = static_cast<size_t>(-1);
 
     // Starts a new figure at p.
     void MoveTo(TFloatPoint p);
@@ -43,11 +46,31 @@ public:
     // a new figure at the current point.
     void LineTo(TFloatPoint p);
     // A cubic Bezier curve from the current point through control points c1 and c2 to p,
-    // flattened so that no line strays more than a tenth of a pixel from the curve.
+    // flattened so that no line strays more than a tenth of a pixel from the curve. A curve
+    // whose control points all lie beyond the flattening area on one side of it is added as
+    // the line from its start to its end (see SetFlattenArea).
     void CurveTo(TFloatPoint c1, TFloatPoint c2, TFloatPoint p);
     // Closes the current figure; the current point returns to its first point.
     void ClosePath();
+    // Removes every figure and clears Overflowed; the limit and the flattening area stay.
     void Clear();
+
+    // The area of the target whose pixels the path will be drawn on, with any stroke's reach
+    // around it: curves that lie beyond it change no pixel there whether they are flattened
+    // finely or drawn as their chord, so they cost one point instead of up to
+    // kMaxCurveSegments. Without an area (the default) every curve is flattened finely.
+    void SetFlattenArea(const TFloatRect& area);
+    void ClearFlattenArea() { FHasFlattenArea = false; }
+
+    // The most points the path holds: a point that would pass the limit is left out (and so is
+    // everything after it) and Overflowed becomes true. The points of a path are what drawing
+    // it costs, in time and memory, so a path read from outside data is given a limit.
+    void SetPointLimit(size_t limit) { FPointLimit = limit; }
+    size_t PointLimit() const { return FPointLimit; }
+    // Points left out because of the limit since the last Clear.
+    bool Overflowed() const { return FOverflowed; }
+    // All the points of all the figures.
+    size_t PointCount() const { return FPointCount; }
 
     bool Empty() const { return FFigures.empty(); }
     TFloatPoint CurrentPoint() const { return FCurrent; }
@@ -57,10 +80,17 @@ public:
 
 private:
     TPathFigure& OpenFigure();
+    // Makes room for `n` more points within the limit; false (and Overflowed) when there is none.
+    bool Reserve(size_t n);
 
     std::vector<TPathFigure> FFigures;
     TFloatPoint FCurrent;
     bool FFigureOpen = false; // the last figure still takes points
+    size_t FPointCount = 0;
+    size_t FPointLimit = kNoPointLimit;
+    bool FOverflowed = false;
+    TFloatRect FFlattenArea;
+    bool FHasFlattenArea = false;
 };
 
 // How a path is stroked. Widths are in pixels; the miter limit is the longest miter allowed,

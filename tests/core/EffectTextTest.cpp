@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 using namespace vadiro;
@@ -102,6 +104,182 @@ TEST_F(GlowFixture, GlowGathersAroundTheTextOnly) {
     EXPECT_GT(deep, 10) << "pixels on and near the glyphs take the glow colour";
     // Far from the glyphs (the mask is 255) a pass moves a channel by one step at most.
     EXPECT_GE(gfx::RedComponent(target.ScanLine(3)[68]), 255 - 4);
+}
+
+namespace {
+
+// The box blur as written down: every window position visited, the edge pixels standing in
+// beyond the ends, each pass from the line as it was.
+void ReferenceBlurLine(std::vector<TColor32*> line, int radius) {
+    const int n = int(line.size());
+    std::vector<TColor32> was;
+    for (TColor32* p : line)
+        was.push_back(*p);
+    for (int x = 0; x < n; ++x) {
+        TColor32 out = was[size_t(x)] & 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+            int sum = 0;
+            for (int k = x - radius; k <= x + radius; ++k)
+                sum += int((was[size_t(std::clamp(k, 0, n - 1))] >> (8 * c)) & 0xFF);
+            out |= TColor32(sum / (2 * radius + 1)) << (8 * c);
+        }
+        *line[size_t(x)] = out;
+    }
+}
+
+void ReferenceBoxBlur(vcl::TBitmap& bmp, int radius, int rep) {
+    const int w = bmp.Width(), h = bmp.Height();
+    if (w <= 0 || h <= 0 || radius <= 0) return;
+    for (int y = 0; y < h; ++y)
+        for (int r = 0; r < rep; ++r) {
+            std::vector<TColor32*> line;
+            for (int x = 0; x < w; ++x)
+                line.push_back(&bmp.ScanLine(y)[x]);
+            ReferenceBlurLine(line, radius);
+        }
+    for (int x = 0; x < w; ++x)
+        for (int r = 0; r < rep + 1; ++r) {
+            std::vector<TColor32*> line;
+            for (int y = 0; y < h; ++y)
+                line.push_back(&bmp.ScanLine(y)[x]);
+            ReferenceBlurLine(line, radius);
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            TColor32& p = bmp.ScanLine(y)[x];
+            const uint8_t g = uint8_t(
+                (gfx::RedComponent(p) + gfx::GreenComponent(p) + gfx::BlueComponent(p)) / 3);
+            p = gfx::Color32(g, g, g, gfx::AlphaComponent(p));
+        }
+}
+
+// A small picture with different red, green and blue everywhere.
+void FillMottled(vcl::TBitmap& bmp) {
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x)
+            bmp.ScanLine(y)[x] =
+                gfx::Color32(uint8_t((x * 97 + y * 31) % 256), uint8_t((x * 13 + y * 151) % 256),
+                             uint8_t((x * y * 53 + 7) % 256));
+}
+
+std::vector<TColor32> AllPixels(vcl::TBitmap& bmp) {
+    std::vector<TColor32> out;
+    for (int y = 0; y < bmp.Height(); ++y)
+        for (int x = 0; x < bmp.Width(); ++x)
+            out.push_back(bmp.ScanLine(y)[x]);
+    return out;
+}
+
+} // namespace
+
+TEST(KvBoxBlur, GivesTheWindowAverageForAnyRadius) {
+    // Radii around and beyond the picture's size (5 x 3), and none at all.
+    const int radii[] = {-7, -1, 0, 1, 2, 3, 4, 5, 6, 11, 40};
+    for (int radius : radii)
+        for (int rep : {1, 2}) {
+            vcl::TBitmap bmp(5, 3), expected(5, 3);
+            FillMottled(bmp);
+            FillMottled(expected);
+            KvBoxBlur(bmp, radius, rep);
+            ReferenceBoxBlur(expected, radius, rep);
+            EXPECT_EQ(AllPixels(bmp), AllPixels(expected)) << "radius " << radius << " rep " << rep;
+        }
+}
+
+TEST(KvBoxBlur, HugeRadiiCountTheStandInsWithoutOverflow) {
+    for (int radius : {1 << 30, INT_MAX}) {
+        // Row 0 55 255: at x the window holds r + 1 - x copies of 0 (pixel 0 and its
+        // stand-ins), the 55 once and r - 1 + x copies of 255.
+        vcl::TBitmap bmp(3, 1);
+        bmp.ScanLine(0)[0] = 0xFF000000;
+        bmp.ScanLine(0)[1] = 0xFF373737;
+        bmp.ScanLine(0)[2] = 0xFFFFFFFF;
+        KvBoxBlur(bmp, radius, 1);
+        const int64_t r = radius, d = 2 * r + 1;
+        const int64_t expected[3] = {(55 + 255 * (r - 1)) / d, (55 + 255 * r) / d,
+                                     (55 + 255 * (r + 1)) / d};
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(gfx::RedComponent(bmp.ScanLine(0)[x]), expected[x])
+                << "radius " << radius << " at " << x;
+        // A single pixel is its own window, whatever its size.
+        vcl::TBitmap one(1, 1);
+        one.ScanLine(0)[0] = gfx::Color32(30, 60, 90);
+        KvBoxBlur(one, radius, 2);
+        EXPECT_EQ(one.ScanLine(0)[0] & 0xFFFFFF, 0x3C3C3Cu);
+    }
+}
+
+namespace {
+
+// The glow as written down: the mask drawn and blurred as the glow draws it, then
+// 2 x BlurRadius passes over the background, every one of them.
+std::vector<TColor32> ReferenceGlow(vcl::TBitmap& canvas, const gfx::TRect& r,
+                                    std::string_view text, unsigned flags, gfx::TColor glow,
+                                    int passes) {
+    const int w = r.Width(), h = r.Height();
+    vcl::TBitmap background(w, h);
+    background.Canvas()->CopyRect({0, 0, w, h}, *canvas.Canvas(), r);
+    vcl::TBitmap mask(w, h);
+    mask.Canvas()->SetFont(canvas.Canvas()->Font());
+    mask.Canvas()->Font()->SetColor(gfx::clRed);
+    mask.Canvas()->Brush()->SetStyle(vcl::TBrushStyle::bsClear);
+    gfx::TRect textRect{0, 0, w, h};
+    vcl::DrawText(*mask.Canvas(), text, textRect, flags);
+    KvBoxBlur(mask, 1, 2);
+    const uint32_t g = uint32_t(gfx::ColorToRGB(glow));
+    const int gc[3] = {int((g >> 16) & 0xFF), int((g >> 8) & 0xFF), int(g & 0xFF)};
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                TColor32& p = background.ScanLine(y)[x];
+                const int m = gfx::RedComponent(mask.ScanLine(y)[x]);
+                TColor32 out = p & 0xFF000000u;
+                for (int c = 0; c < 3; ++c) {
+                    const int v = int((p >> (8 * c)) & 0xFF);
+                    const int diff = (v - gc[c]) * m;
+                    // floor((v - g) * m / 256), also for negative differences
+                    const int step = diff >= 0 ? diff / 256 : -((-diff + 255) / 256);
+                    out |= TColor32(gc[c] + step) << (8 * c);
+                }
+                p = out;
+            }
+    std::vector<TColor32> out;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            out.push_back(background.ScanLine(y)[x] & 0xFFFFFF);
+    return out;
+}
+
+} // namespace
+
+TEST_F(GlowFixture, AnyRadiusGivesWhatEveryPassWouldGive) {
+    // A background on both sides of the glow colour, so channels rise toward it and fall.
+    FillMottled(target);
+    const gfx::TRect r{6, 1, 74, 23};
+    const unsigned flags = gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_CENTER;
+    const gfx::TColor glow = 0x3080C0;
+    auto drawn = [&](int radius) {
+        vcl::TBitmap copy(80, 24);
+        copy.Canvas()->SetFont(target.Canvas()->Font());
+        for (int y = 0; y < 24; ++y)
+            std::copy_n(target.ScanLine(y), 80, copy.ScanLine(y));
+        DrawEffectText(*copy.Canvas(), r, "Glow", flags, 0, glow, radius, true);
+        std::vector<TColor32> out;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                out.push_back(copy.ScanLine(y)[x] & 0xFFFFFF);
+        return out;
+    };
+    for (int radius : {-3, 0, 1, 2, 7, 40, 200})
+        EXPECT_EQ(drawn(radius),
+                  ReferenceGlow(target, r, "Glow", flags, glow, std::max(0, 2 * radius)))
+            << "radius " << radius;
+    // 400 passes leave every pixel where it settles: 600 change nothing more.
+    const auto settled = ReferenceGlow(target, r, "Glow", flags, glow, 400);
+    ASSERT_EQ(settled, ReferenceGlow(target, r, "Glow", flags, glow, 600));
+    ASSERT_NE(settled, drawn(0)) << "the glow shows";
+    for (int radius : {1 << 30, INT_MAX})
+        EXPECT_EQ(drawn(radius), settled) << "radius " << radius;
 }
 
 TEST(TextMeasuring, OnADeviceContextInItsFont) {

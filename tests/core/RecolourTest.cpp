@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
+
 using namespace gfx;
 using namespace vadiro;
 using testing_support::FillPixels;
@@ -99,6 +102,83 @@ TEST(ApplyHSL, ShiftsVisiblePixelsOnly) {
     EXPECT_EQ(GreenComponent(other.Pixel(0, 0)), BlueComponent(other.Pixel(0, 0)));
     ApplyHSL(other, -7, 0, 255);
     EXPECT_EQ(Hex(other.Pixel(1, 0)), Hex(0xFFFFFFFF));
+}
+
+// Recolouring numbers come from settings files and may be anything an int holds: beyond their
+// ranges they count as the range's ends (saturation, brightness) or by what is left over after
+// whole turns (hue), never overflowing on the way.
+TEST(Recolouring, NumbersBeyondTheirRangesActAsTheirEquivalents) {
+    struct Case {
+        int h, s, b;    // as given
+        int eh, es, eb; // what they count as
+    } cases[] = {
+        {INT_MAX, 0, 0, INT_MAX % 360, 0, 0},
+        {INT_MIN, 0, 0, INT_MIN % 360, 0, 0},
+        {400, 0, 0, 40, 0, 0},
+        {-725, 0, 0, -5, 0, 0},
+        {0, INT_MAX, 0, 0, 100, 0},
+        {0, INT_MIN, 0, 0, -100, 0},
+        {0, 0, INT_MAX, 0, 0, 100},
+        {0, 0, INT_MIN, 0, 0, -100},
+        {30, 8421505, -8421505, 30, 100, -100}, // the first values whose x 255 overflows
+        {INT_MIN, INT_MAX, INT_MIN, INT_MIN % 360, 100, -100},
+        {INT_MAX, INT_MIN, INT_MAX, INT_MAX % 360, -100, 100},
+    };
+    const TColor sources[] = {0x3366CC, 0x0000FF, 0x808080, 0x10E0A0};
+    for (const auto& c : cases) {
+        for (TColor source : sources)
+            EXPECT_EQ(Hex(TColor32(MakeHSBColor(source, c.h, c.s, c.b))),
+                      Hex(TColor32(MakeHSBColor(source, c.eh, c.es, c.eb))))
+                << Hex(TColor32(source)) << " with " << c.h << ", " << c.s << ", " << c.b;
+        TBitmap32 bmp, expected;
+        FillPixels(bmp, {{0xFF3366CC, 0x80FF0000, 0xFF10E0A0}});
+        expected.Assign(bmp);
+        GdipHSBAdjustment(bmp, c.h, c.s, c.b);
+        GdipHSBAdjustment(expected, c.eh, c.es, c.eb);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Hex(bmp.Pixel(x, 0)), Hex(expected.Pixel(x, 0)))
+                << c.h << ", " << c.s << ", " << c.b;
+    }
+    // The pixel steps themselves, with values already scaled.
+    int R = 200, G = 50, B = 20;
+    SetBright(R, G, B, INT_MAX);
+    EXPECT_EQ((std::array{R, G, B}), (std::array{255, 255, 255}));
+    R = 200, G = 50, B = 20;
+    SetBright(R, G, B, INT_MIN);
+    EXPECT_EQ((std::array{R, G, B}), (std::array{0, 0, 0}));
+    for (int sat : {INT_MIN, INT_MAX}) {
+        int r1 = 200, g1 = 50, b1 = 20, r2 = 200, g2 = 50, b2 = 20;
+        SetHueAndSaturation(r1, g1, b1, INT_MAX, sat);
+        SetHueAndSaturation(r2, g2, b2, INT_MAX % 360, sat < 0 ? -255 : 255);
+        EXPECT_EQ((std::array{r1, g1, b1}), (std::array{r2, g2, b2})) << sat;
+    }
+}
+
+TEST(ApplyHSL, ShiftsBeyondTheByteRangeActAsTheirEquivalents) {
+    struct Case {
+        int h, s, l;
+        int eh, es, el;
+    } cases[] = {
+        {INT_MAX, 0, 0, 255, 0, 0},
+        {INT_MIN, 0, 1, 0, 0, 1},
+        {-1, 0, 0, 255, 0, 0},
+        {0, INT_MAX, 0, 0, 255, 0},
+        {0, INT_MIN, 0, 0, -100, 0},
+        {0, -250, 0, 0, -100, 0},
+        {0, 0, INT_MAX, 0, 0, 255},
+        {0, 0, INT_MIN, 0, 0, -255},
+        {INT_MIN, INT_MIN, INT_MAX, 0, -100, 255},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 bmp, expected;
+        FillPixels(bmp, {{0xFFC83214, 0x80102030, 0xFF40A0E0}});
+        expected.Assign(bmp);
+        ApplyHSL(bmp, c.h, c.s, c.l);
+        ApplyHSL(expected, c.eh, c.es, c.el);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(Hex(bmp.Pixel(x, 0)), Hex(expected.Pixel(x, 0)))
+                << c.h << ", " << c.s << ", " << c.l;
+    }
 }
 
 TEST(ApplyAlpha, SetsBlendAndMasterAlphaWithinRange) {

@@ -549,18 +549,20 @@ TEST(KvSVGPathRenderer, FigureSetsEndedBeforeAnErrorStayDrawn) {
 }
 
 TEST(KvSVGPathRenderer, HugeTextsAndExtremeCoordinates) {
-    // A long text: one figure set of 100000 lines, and 20000 small figure sets.
+    // A long text: one figure set of 100000 lines, and 20000 small figure sets. Both ask for
+    // more points than one path may have: they end with the error, the figure sets ended within
+    // the budget drawn.
     std::string lines = "M 0 0";
     for (int i = 0; i < 50000; ++i)
         lines += " L 1 1 L 63 63";
     std::string sets;
     for (int i = 0; i < 20000; ++i)
         sets += "M 1 1 L 2 2 ";
-    for (const std::string& s : {lines, sets}) {
-        TBitmap32 b;
-        Draw(b, s);
-        EXPECT_GT(Drawn(b), 0);
-    }
+    TBitmap32 one, many;
+    EXPECT_THROW(Draw(one, lines), EKvPathError);
+    EXPECT_EQ(Drawn(one), 0) << "its one figure set never ended";
+    EXPECT_THROW(Draw(many, sets), EKvPathError);
+    EXPECT_GT(Drawn(many), 0);
 
     // Coordinates far beyond the image: the triangle's edge still runs through its diagonal.
     TBitmap32 t;
@@ -585,4 +587,103 @@ TEST(KvSVGPathRenderer, HugeTextsAndExtremeCoordinates) {
     TBitmap32 wide;
     EXPECT_NO_THROW(Draw(wide, "M 10 10 L 50 50", {{TKvSVGPathColor::pcStroke}, 255, INT_MAX}));
     EXPECT_EQ(Hex(wide.Pixel(0, 63)), Hex(kBlue));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cost of a path
+
+namespace {
+
+// A zig-zag over the whole image, every line crossing the others: what makes a rasteriser
+// slowest. `lines` lines after the move.
+std::string ZigZag(int lines) {
+    // The pattern repeats after 64 lines.
+    std::string period;
+    for (int i = 1; i <= 64; ++i)
+        period += " L " + std::to_string(i * 7 % 64) + " " + std::to_string(i % 2 ? 64 : 0);
+    std::string text = "M 0 0";
+    text.reserve(text.size() + period.size() / 64 * size_t(lines + 64));
+    for (int i = 0; i < lines / 64; ++i)
+        text += period;
+    for (int i = lines / 64 * 64 + 1; i <= lines; ++i)
+        text += " L " + std::to_string(i * 7 % 64) + " " + std::to_string(i % 2 ? 64 : 0);
+    return text;
+}
+
+// `count` cubic curves swinging across the image and back, each flattened into many lines.
+std::string Curves(int count) {
+    std::string text = "M 2 2";
+    text.reserve(text.size() + 18 * size_t(count));
+    for (int i = 0; i < count; ++i)
+        text += i % 2 ? " C 62 2 2 62 2 2" : " C 2 62 62 2 62 62";
+    return text;
+}
+
+} // namespace
+
+TEST(KvSVGPathRenderer, APathMakesNoMorePointsThanTheBudget) {
+    const size_t budget = TKvSVGPathRenderer::kMaxPathPoints;
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fits;
+    } cases[] = {
+        {"a zig-zag of 2.8 MB", ZigZag(400000), false},
+        {"100000 curves", Curves(100000), false},
+        {"the move and budget - 1 lines", ZigZag(int(budget) - 1), true},
+        {"one line more", ZigZag(int(budget)), false},
+        {"many figure sets, one point too many together",
+         [&] {
+             std::string t;
+             for (size_t i = 0; i < budget / 2; ++i)
+                 t += "M 1 1 L 2 2 ";
+             return t + "M 3 3";
+         }(),
+         false},
+    };
+    for (const auto& c : cases) {
+        TBitmap32 b(64, 64);
+        TKvSVGPathRenderer r(b);
+        r.Refresh();
+        if (c.fits) {
+            EXPECT_NO_THROW(r.RenderPath(c.text)) << c.what;
+            EXPECT_EQ(r.PointCount(), budget) << c.what;
+            EXPECT_GT(Drawn(b), 0) << c.what;
+            continue;
+        }
+        try {
+            r.RenderPath(c.text);
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EKvPathError& e) {
+            EXPECT_STREQ(
+                e.what(),
+                ("Path too complex (more than " + std::to_string(budget) + " points)").c_str())
+                << c.what;
+        }
+        EXPECT_LE(r.PointCount(), budget) << c.what;
+        EXPECT_GT(r.PointCount(), budget - 128) << c.what << ": read up to the budget";
+    }
+}
+
+TEST(KvSVGPathRenderer, CurvesBeyondTheImageCostOnePointAndChangeNothingOnIt) {
+    // A triangle over the image's upper right half, closed by a big curve whose every control
+    // point lies above the image (and the stroke's reach around it).
+    const std::string outside = "M -100 -100 L 200 200 L 200 -100 C 100 -400 0 -400 -100 -100 Z";
+    // The same figure with the curve drawn as its chord.
+    const std::string chord = "M -100 -100 L 200 200 L 200 -100 L -100 -100 Z";
+    for (const DrawSettings& s : {DrawSettings{}, kFillOnly, kStrokeOnly}) {
+        TBitmap32 a, b;
+        Draw(a, outside, s);
+        Draw(b, chord, s);
+        EXPECT_EQ(Pixels(a), Pixels(b));
+        EXPECT_GT(Drawn(a), 100);
+    }
+    TBitmap32 image(64, 64);
+    TKvSVGPathRenderer r(image);
+    r.Refresh();
+    r.RenderPath(outside);
+    EXPECT_EQ(r.PointCount(), 4u);
+    // A curve that reaches into the image is flattened finely.
+    r.RenderPath("M 200 -100 C 100 -400 0 400 -100 -100");
+    EXPECT_GT(r.PointCount(), 20u);
 }

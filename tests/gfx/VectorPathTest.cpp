@@ -151,6 +151,68 @@ TEST(VectorPath, CurvesAreFlattenedCloseToTheCurve) {
     EXPECT_EQ(huge.Figures()[0].Points.size(), size_t(TVectorPath::kMaxCurveSegments) + 1);
 }
 
+TEST(VectorPath, PointLimitLeavesOutWhatPassesIt) {
+    TVectorPath path;
+    path.SetPointLimit(6);
+    path.MoveTo({0, 0});
+    path.LineTo({1, 0});
+    path.ClosePath();
+    path.LineTo({2, 0}); // a new figure from the first point: two points
+    EXPECT_EQ(path.PointCount(), 4u);
+    EXPECT_FALSE(path.Overflowed());
+    // A curve of many lines does not fit in the two points left: none of it is added, nor
+    // anything after it, even what would fit.
+    path.CurveTo({0, 60}, {60, 60}, {60, 0});
+    path.LineTo({3, 0});
+    EXPECT_TRUE(path.Overflowed());
+    EXPECT_EQ(path.PointCount(), 4u);
+    ASSERT_EQ(path.Figures().size(), 2u);
+    EXPECT_EQ(path.Figures()[1].Points.size(), 2u);
+    size_t held = 0;
+    for (const TPathFigure& f : path.Figures())
+        held += f.Points.size();
+    EXPECT_EQ(held, path.PointCount());
+    path.Clear();
+    EXPECT_FALSE(path.Overflowed());
+    EXPECT_EQ(path.PointCount(), 0u);
+    EXPECT_EQ(path.PointLimit(), 6u);
+    path.MoveTo({0, 1});
+    for (int i = 1; i < 6; ++i)
+        path.LineTo({double(i), 1});
+    EXPECT_EQ(path.PointCount(), 6u) << "a limit reached exactly is no overflow";
+    EXPECT_FALSE(path.Overflowed());
+}
+
+TEST(VectorPath, CurvesBeyondTheFlattenAreaBecomeTheirChords) {
+    const TFloatRect area{0, 0, 48, 48};
+    struct Case {
+        const char* what;
+        TFloatPoint p0, c1, c2, p3;
+        bool chord;
+    } cases[] = {
+        {"wholly left", {-10, 0}, {-100, 90}, {-90, -80}, {-5, 40}, true},
+        {"wholly below", {0, 60}, {100, 200}, {-50, 300}, {40, 49}, true},
+        {"a control point inside", {-10, 0}, {10, 10}, {-90, -80}, {-5, 40}, false},
+        {"round a corner, beyond two sides", {-10, 20}, {-10, -10}, {-10, -10}, {20, -10}, false},
+        {"crossing", {-50, 24}, {0, -50}, {50, 100}, {100, 24}, false},
+    };
+    for (const Case& c : cases) {
+        TVectorPath clipped, fine;
+        clipped.SetFlattenArea(area);
+        for (TVectorPath* p : {&clipped, &fine}) {
+            p->MoveTo(c.p0);
+            p->CurveTo(c.c1, c.c2, c.p3);
+        }
+        ASSERT_GT(fine.PointCount(), 10u) << c.what;
+        if (c.chord) {
+            EXPECT_EQ(clipped.PointCount(), 2u) << c.what;
+            EXPECT_EQ(clipped.Figures()[0].Points.back(), c.p3) << c.what;
+        } else {
+            EXPECT_EQ(clipped.Figures()[0].Points, fine.Figures()[0].Points) << c.what;
+        }
+    }
+}
+
 TEST(FillPath, RulesDecideWhetherAnInnerLoopIsAHole) {
     // An outer square and an inner one wound the same way, joined by a line walked both ways.
     const TVectorPath path = Polyline(
