@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -170,9 +171,22 @@ int64_t GetVaDiroImageBytes(const TBitmap32* Image) {
     return 14 + 40 + int64_t(Image->Width()) * int64_t(Image->Height()) * 4;
 }
 
+namespace {
+
+// Truncation toward zero that stays defined for every double: converting a value outside the
+// range of int (or NaN) is undefined, and rectangles may come from a form file.
+int TruncToInt(double V) {
+    if (std::isnan(V)) return 0;
+    if (V >= 2147483648.0) return std::numeric_limits<int>::max();
+    if (V <= -2147483649.0) return std::numeric_limits<int>::min();
+    return int(std::trunc(V));
+}
+
+} // namespace
+
 gfx::TRect FloatRectToRect(const gfx::TFloatRect& FloatRect) {
-    return {int(std::trunc(FloatRect.Left)), int(std::trunc(FloatRect.Top)),
-            int(std::trunc(FloatRect.Right)), int(std::trunc(FloatRect.Bottom))};
+    return {TruncToInt(FloatRect.Left), TruncToInt(FloatRect.Top), TruncToInt(FloatRect.Right),
+            TruncToInt(FloatRect.Bottom)};
 }
 
 // --- TVaDiroResManager -----------------------------------------------------------------------
@@ -236,14 +250,22 @@ std::shared_ptr<TVaDiroImage> TVaDiroResManager::CallHook(const std::string& Res
                                                           std::shared_ptr<TVaDiroImage> Image) {
     // A copy: the handler may replace itself.
     TOnGetImageEvent hook = OnGetImage;
-    std::shared_ptr<TVaDiroImage> found = Image;
     hook(this, ResID, Image);
-    // An image of the hook's own lives at least until the hook is next asked for ResID.
-    if (Image && Image != found)
+    // An image that no list of the store holds lives at least until the hook is next asked for
+    // ResID, as callers of GetImageByName keep only its address. Whether the hook changed the
+    // image says nothing: a file looked up by name passes the hook twice, often under the same
+    // identifier, and the second time sees (and may keep) the hook's own image of the first.
+    if (Image && !InLists(Image.get()))
         FHookImages[ResID] = Image;
     else if (!FHookImages.empty())
         FHookImages.erase(ResID);
     return Image;
+}
+
+bool TVaDiroResManager::InLists(const TVaDiroImage* Image) const {
+    TVaDiroImageList* list = ImageList();
+    return (list && list->Bitmaps()->IndexOfImage(Image) >= 0) ||
+           FRunTimeImageList->Bitmaps()->IndexOfImage(Image) >= 0;
 }
 
 std::shared_ptr<TVaDiroImage> TVaDiroResManager::LookupFile(const std::string& FileName) {

@@ -51,12 +51,14 @@ TKvResDPIScale KvResDPIScaleForScale(double Scale);
 
 // The size of the image written as a 32-bit bitmap file (headers and pixels); 0 for none.
 int64_t GetVaDiroImageBytes(const TBitmap32* Image);
-// Each coordinate truncated toward zero.
+// Each coordinate truncated toward zero; values beyond the range of int give its nearest end,
+// and NaN gives 0.
 gfx::TRect FloatRectToRect(const gfx::TFloatRect& FloatRect);
 
 // The hook that may supply or replace an image: it gets the identifier asked for and the
-// image found so far (null when none) and may set another. The store keeps what the hook
-// hands back alive until the hook is next asked about the same identifier.
+// image found so far (null when none) and may set another. The store keeps an image of the
+// hook's own alive until the hook, next asked about the same identifier, hands back another
+// (handing back the same image again keeps it).
 using TOnGetImageEvent = std::function<void(vcl::TObject* Sender, const std::string& ResID,
                                             std::shared_ptr<TVaDiroImage>& Image)>;
 
@@ -173,6 +175,8 @@ private:
     std::shared_ptr<TVaDiroImage> LookupFile(const std::string& FileName);
     std::shared_ptr<TVaDiroImage> CallHook(const std::string& ResID,
                                            std::shared_ptr<TVaDiroImage> Image);
+    // Whether Image belongs to an item of the main or the run-time list.
+    bool InLists(const TVaDiroImage* Image) const;
     // The first item of ResID that the store did not generate; -1 when none.
     int MainIndexOfNonGenerated(const std::string& ResID) const;
     // Resizes the best drawn variant of SourceResID at or below the level of Scale into Dest,
