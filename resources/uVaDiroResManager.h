@@ -14,6 +14,7 @@
 #include "core/uVaDiroIntf.h"
 #include "platform/gfx/Types.h"
 #include "platform/vcl/Classes.h"
+#include "resources/uVaDiroEmbeddedRes.h"
 
 #include <cstdint>
 #include <functional>
@@ -131,6 +132,13 @@ public:
     // and extension. Throws when the file cannot be read or decoded.
     int AddRes(const std::string& AImageFileName, std::string ResID,
                const std::string& Description);
+    // Appends an image embedded in the program (vadiro_embed_images): the image named
+    // ResourceName (compared as identifiers are) of the block Instance, decoded as a file of
+    // its kind is (PNG with the alpha rule, JPEG opaque). An empty ResID becomes the image's
+    // name. Throws EResNotFound when Instance is null or holds no such image, and the
+    // decoder's error for data it cannot read; nothing is added then.
+    int AddRes(const TKvEmbeddedImages* Instance, const std::string& ResourceName,
+               std::string ResID, const std::string& Description);
     // Copies AImage into the first item of DestResID (same image object); its index or -1.
     int ReplaceRes(const std::string& DestResID, const TBitmap32& AImage);
     // Loads a PNG or JPEG file into the first item of DestResID, which keeps its identifier and
