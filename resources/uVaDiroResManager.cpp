@@ -76,35 +76,6 @@ void LoadPictureFile(const std::string& FileName, TVaDiroImage& Image) {
     Image.Assign(loaded);
 }
 
-// Reads the bytes of a picture file held in memory into Image, by what the data begins with:
-// a PNG with its alpha deciding the draw mode, or a JPEG (opaque; the draw mode stays). The
-// other draw settings of Image stay. Throws for anything it cannot read; What names the data
-// in the message.
-void LoadPictureData(std::span<const uint8_t> Data, const std::string& What, TVaDiroImage& Image) {
-    static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    static constexpr uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF};
-    auto startsWith = [&](std::span<const uint8_t> Prefix) {
-        return Data.size() >= Prefix.size() &&
-               std::equal(Prefix.begin(), Prefix.end(), Data.begin());
-    };
-    TVaDiroImage loaded;
-    loaded.CopyDrawSettings(Image);
-    if (startsWith(kPngSignature)) {
-        bool alpha = false;
-        LoadPNGintoBitmap32(loaded, Data, alpha);
-        loaded.SetDrawMode(alpha ? gfx::TDrawMode::dmBlend : gfx::TDrawMode::dmOpaque);
-    } else if (startsWith(kJpegStart)) {
-        gfx::TJpegImage jpeg;
-        jpeg.LoadFromMemory(Data);
-        loaded.SetSize(int(jpeg.Width()), int(jpeg.Height()));
-        std::copy(jpeg.Pixels().begin(), jpeg.Pixels().end(), loaded.Bits());
-    } else {
-        throw std::runtime_error("Cannot load " + What +
-                                 ": only PNG and JPEG pictures are supported");
-    }
-    Image.Assign(loaded);
-}
-
 // What identifies one version of a file on disk.
 std::pair<uintmax_t, int64_t> FileStamp(const std::string& Path) {
     std::error_code ec;
@@ -449,6 +420,39 @@ int TVaDiroResManager::AddRes(const std::string& AImageFileName, std::string Res
     }
     return AddRes(loaded, ResID, Description);
 }
+
+namespace {
+
+// Reads the bytes of a picture file held in memory into Image, by what the data begins with:
+// a PNG with its alpha deciding the draw mode, or a JPEG (opaque; the draw mode stays). The
+// other draw settings of Image stay. Throws for anything it cannot read; What names the data
+// in the message.
+void LoadPictureData(std::span<const uint8_t> Data, const std::string& What, TVaDiroImage& Image) {
+    static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF};
+    auto startsWith = [&](std::span<const uint8_t> Prefix) {
+        return Data.size() >= Prefix.size() &&
+               std::equal(Prefix.begin(), Prefix.end(), Data.begin());
+    };
+    TVaDiroImage loaded;
+    loaded.CopyDrawSettings(Image);
+    if (startsWith(kPngSignature)) {
+        bool alpha = false;
+        LoadPNGintoBitmap32(loaded, Data, alpha);
+        loaded.SetDrawMode(alpha ? gfx::TDrawMode::dmBlend : gfx::TDrawMode::dmOpaque);
+    } else if (startsWith(kJpegStart)) {
+        gfx::TJpegImage jpeg;
+        jpeg.LoadFromMemory(Data);
+        loaded.SetSize(int(jpeg.Width()), int(jpeg.Height()));
+        std::copy(jpeg.Pixels().begin(), jpeg.Pixels().end(), loaded.Bits());
+    } else {
+        throw std::runtime_error("Cannot load " + What +
+                                 ": only PNG and JPEG pictures are supported");
+    }
+    Image.Assign(loaded);
+}
+
+} // namespace
 
 int TVaDiroResManager::AddRes(const TKvEmbeddedImages* Instance, const std::string& ResourceName,
                               std::string ResID, const std::string& Description) {
