@@ -16,6 +16,8 @@ set(cases
   "empty name|vadiro_embed_images(app NAME Pics FILES [[ .png]])|empty resource name"
   "block twice|vadiro_embed_images(app NAME Pics FILES a.png)\nvadiro_embed_images(app NAME Pics FILES b.png)|Pics is embedded already"
   "no sources|add_custom_target(tool)\nvadiro_embed_images(tool NAME Pics FILES a.png)|tool compiles no sources"
+  "alias|add_library(my::app ALIAS app)\nvadiro_embed_images(my::app NAME Pics FILES a.png)|my::app is an imported or alias target"
+  "other folder|add_subdirectory(sub)|call it in"
 )
 
 set(failures "")
@@ -31,6 +33,7 @@ foreach(case IN LISTS cases)
   foreach(f a.png b.png sub/A.PNG a.gif [[ .png]])
     file(WRITE "${dir}/${f}" "x")
   endforeach()
+  file(WRITE ${dir}/sub/CMakeLists.txt "vadiro_embed_images(app NAME Pics FILES A.PNG)\n")
   file(WRITE ${dir}/CMakeLists.txt
     "cmake_minimum_required(VERSION 3.25)\n"
     "project(EmbedCheck NONE)\n"
