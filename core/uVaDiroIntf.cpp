@@ -190,24 +190,23 @@ TVaDiroImage* TPngPictures::CurrentStrip() {
     return FSourceImage.get();
 }
 
+// Measuring fetches the strip as cutting does, so that an owner can size itself from a strip
+// that reached the store after its Image was set, before it first paints.
 gfx::TSize TPngPictures::SourceSize() {
-    if (!FSourceImage || FSourceImage->Empty()) return {};
     TVaDiroImage* strip = CurrentStrip();
-    if (!strip) return {};
+    if (!strip || strip->Empty()) return {};
     return {strip->Width(), strip->Height()};
 }
 
 int TPngPictures::GetSingleWidth() {
-    if (!FSourceImage || FSourceImage->Empty()) return 0;
     TVaDiroImage* strip = CurrentStrip();
-    if (!strip || FCount <= 0) return 0;
+    if (!strip || strip->Empty() || FCount <= 0) return 0;
     return FMultiLineMode ? strip->Width() : strip->Width() / FCount;
 }
 
 int TPngPictures::GetSingleHeight() {
-    if (!FSourceImage || FSourceImage->Empty()) return 0;
     TVaDiroImage* strip = CurrentStrip();
-    if (!strip || FCount <= 0) return 0;
+    if (!strip || strip->Empty() || FCount <= 0) return 0;
     return FMultiLineMode ? strip->Height() / FCount : strip->Height();
 }
 

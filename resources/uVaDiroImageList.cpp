@@ -162,7 +162,6 @@ void TVaDiroBitmapCollection::RebuildIndex() const {
 }
 
 int TVaDiroBitmapCollection::IndexOfResID(const std::string& ResID) const {
-    // An item moved to another collection is not announced here; the count shows it.
     if (!FIndexValid || FIndex->Count != Count()) RebuildIndex();
     auto it = FIndex->First.find(KvResIDKey(ResID));
     return it == FIndex->First.end() ? -1 : it->second;
@@ -195,10 +194,12 @@ int TVaDiroBitmapCollection::IndexOfImage(const TBitmap32* Image) const {
 }
 
 void TVaDiroBitmapCollection::Added(vcl::TCollectionItem* Item) {
-    // A new item is still empty (its identifier too), and the fields of an item announced from
-    // its base constructor must not be read yet; appending keeps the earlier items' indices.
+    // Appending keeps the earlier items' indices. A new item has no identifier yet; one moved
+    // in from another collection brings its own. An item announced from its base constructor
+    // is not a TVaDiroBitmapItem yet (the cast gives null), and its fields must not be read.
     if (FIndexValid && Count() > 0 && TCollection::Items(Count() - 1) == Item) {
-        FIndex->First.try_emplace(std::string(), Count() - 1);
+        const auto* item = dynamic_cast<const TVaDiroBitmapItem*>(Item);
+        FIndex->First.try_emplace(item ? KvResIDKey(item->ResID()) : std::string(), Count() - 1);
         FIndex->Count = Count();
     } else {
         FIndexValid = false;
@@ -206,6 +207,11 @@ void TVaDiroBitmapCollection::Added(vcl::TCollectionItem* Item) {
 }
 
 void TVaDiroBitmapCollection::Deleting(vcl::TCollectionItem*) {
+    FIndexValid = false;
+}
+
+void TVaDiroBitmapCollection::Removed(vcl::TCollectionItem*) {
+    // Heard inside updates too: an item moved out and another added leave the count as it was.
     FIndexValid = false;
 }
 

@@ -82,6 +82,7 @@ public:
 protected:
     void Added(vcl::TCollectionItem* Item) override;
     void Deleting(vcl::TCollectionItem* Item) override;
+    void Removed(vcl::TCollectionItem* Item) override;
     void Update(vcl::TCollectionItem* Item) override;
 
 private:

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -170,9 +171,22 @@ int64_t GetVaDiroImageBytes(const TBitmap32* Image) {
     return 14 + 40 + int64_t(Image->Width()) * int64_t(Image->Height()) * 4;
 }
 
+namespace {
+
+// Truncation toward zero that stays defined for every double: converting a value outside the
+// range of int (or NaN) is undefined, and rectangles may come from a form file.
+int TruncToInt(double V) {
+    if (std::isnan(V)) return 0;
+    if (V >= 2147483648.0) return std::numeric_limits<int>::max();
+    if (V <= -2147483649.0) return std::numeric_limits<int>::min();
+    return int(std::trunc(V));
+}
+
+} // namespace
+
 gfx::TRect FloatRectToRect(const gfx::TFloatRect& FloatRect) {
-    return {int(std::trunc(FloatRect.Left)), int(std::trunc(FloatRect.Top)),
-            int(std::trunc(FloatRect.Right)), int(std::trunc(FloatRect.Bottom))};
+    return {TruncToInt(FloatRect.Left), TruncToInt(FloatRect.Top), TruncToInt(FloatRect.Right),
+            TruncToInt(FloatRect.Bottom)};
 }
 
 // --- TVaDiroResManager -----------------------------------------------------------------------
@@ -236,14 +250,22 @@ std::shared_ptr<TVaDiroImage> TVaDiroResManager::CallHook(const std::string& Res
                                                           std::shared_ptr<TVaDiroImage> Image) {
     // A copy: the handler may replace itself.
     TOnGetImageEvent hook = OnGetImage;
-    std::shared_ptr<TVaDiroImage> found = Image;
     hook(this, ResID, Image);
-    // An image of the hook's own lives at least until the hook is next asked for ResID.
-    if (Image && Image != found)
+    // An image that no list of the store holds lives at least until the hook is next asked for
+    // ResID, as callers of GetImageByName keep only its address. Whether the hook changed the
+    // image says nothing: a file looked up by name passes the hook twice, often under the same
+    // identifier, and the second time sees (and may keep) the hook's own image of the first.
+    if (Image && !InLists(Image.get()))
         FHookImages[ResID] = Image;
     else if (!FHookImages.empty())
         FHookImages.erase(ResID);
     return Image;
+}
+
+bool TVaDiroResManager::InLists(const TVaDiroImage* Image) const {
+    TVaDiroImageList* list = ImageList();
+    return (list && list->Bitmaps()->IndexOfImage(Image) >= 0) ||
+           FRunTimeImageList->Bitmaps()->IndexOfImage(Image) >= 0;
 }
 
 std::shared_ptr<TVaDiroImage> TVaDiroResManager::LookupFile(const std::string& FileName) {
@@ -396,6 +418,49 @@ int TVaDiroResManager::AddRes(const std::string& AImageFileName, std::string Res
         if (size_t at = ResID.find(ext); !ext.empty() && at != std::string::npos)
             ResID.erase(at, ext.size());
     }
+    return AddRes(loaded, ResID, Description);
+}
+
+namespace {
+
+// Reads the bytes of a picture file held in memory into Image, by what the data begins with:
+// a PNG with its alpha deciding the draw mode, or a JPEG (opaque; the draw mode stays). The
+// other draw settings of Image stay. Throws for anything it cannot read; What names the data
+// in the message.
+void LoadPictureData(std::span<const uint8_t> Data, const std::string& What, TVaDiroImage& Image) {
+    static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF};
+    auto startsWith = [&](std::span<const uint8_t> Prefix) {
+        return Data.size() >= Prefix.size() &&
+               std::equal(Prefix.begin(), Prefix.end(), Data.begin());
+    };
+    TVaDiroImage loaded;
+    loaded.CopyDrawSettings(Image);
+    if (startsWith(kPngSignature)) {
+        bool alpha = false;
+        LoadPNGintoBitmap32(loaded, Data, alpha);
+        loaded.SetDrawMode(alpha ? gfx::TDrawMode::dmBlend : gfx::TDrawMode::dmOpaque);
+    } else if (startsWith(kJpegStart)) {
+        gfx::TJpegImage jpeg;
+        jpeg.LoadFromMemory(Data);
+        loaded.SetSize(int(jpeg.Width()), int(jpeg.Height()));
+        std::copy(jpeg.Pixels().begin(), jpeg.Pixels().end(), loaded.Bits());
+    } else {
+        throw std::runtime_error("Cannot load " + What +
+                                 ": only PNG and JPEG pictures are supported");
+    }
+    Image.Assign(loaded);
+}
+
+} // namespace
+
+int TVaDiroResManager::AddRes(const TKvEmbeddedImages* Instance, const std::string& ResourceName,
+                              std::string ResID, const std::string& Description) {
+    const TKvEmbeddedImage* resource = Instance ? Instance->Find(ResourceName) : nullptr;
+    if (!resource) throw EResNotFound("Resource " + ResourceName + " not found");
+    TVaDiroImage loaded;
+    LoadPictureData({resource->Data, resource->Size}, resource->Name, loaded);
+    if (ResID.empty()) ResID = resource->Name;
     return AddRes(loaded, ResID, Description);
 }
 

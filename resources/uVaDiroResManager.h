@@ -14,6 +14,7 @@
 #include "core/uVaDiroIntf.h"
 #include "platform/gfx/Types.h"
 #include "platform/vcl/Classes.h"
+#include "resources/uVaDiroEmbeddedRes.h"
 
 #include <cstdint>
 #include <functional>
@@ -51,12 +52,14 @@ TKvResDPIScale KvResDPIScaleForScale(double Scale);
 
 // The size of the image written as a 32-bit bitmap file (headers and pixels); 0 for none.
 int64_t GetVaDiroImageBytes(const TBitmap32* Image);
-// Each coordinate truncated toward zero.
+// Each coordinate truncated toward zero; values beyond the range of int give its nearest end,
+// and NaN gives 0.
 gfx::TRect FloatRectToRect(const gfx::TFloatRect& FloatRect);
 
 // The hook that may supply or replace an image: it gets the identifier asked for and the
-// image found so far (null when none) and may set another. The store keeps what the hook
-// hands back alive until the hook is next asked about the same identifier.
+// image found so far (null when none) and may set another. The store keeps an image of the
+// hook's own alive until the hook, next asked about the same identifier, hands back another
+// (handing back the same image again keeps it).
 using TOnGetImageEvent = std::function<void(vcl::TObject* Sender, const std::string& ResID,
                                             std::shared_ptr<TVaDiroImage>& Image)>;
 
@@ -129,6 +132,13 @@ public:
     // and extension. Throws when the file cannot be read or decoded.
     int AddRes(const std::string& AImageFileName, std::string ResID,
                const std::string& Description);
+    // Appends an image embedded in the program (vadiro_embed_images): the image named
+    // ResourceName (compared as identifiers are) of the block Instance, decoded as a file of
+    // its kind is (PNG with the alpha rule, JPEG opaque). An empty ResID becomes the image's
+    // name. Throws EResNotFound when Instance is null or holds no such image, and the
+    // decoder's error for data it cannot read; nothing is added then.
+    int AddRes(const TKvEmbeddedImages* Instance, const std::string& ResourceName,
+               std::string ResID, const std::string& Description);
     // Copies AImage into the first item of DestResID (same image object); its index or -1.
     int ReplaceRes(const std::string& DestResID, const TBitmap32& AImage);
     // Loads a PNG or JPEG file into the first item of DestResID, which keeps its identifier and
@@ -173,6 +183,8 @@ private:
     std::shared_ptr<TVaDiroImage> LookupFile(const std::string& FileName);
     std::shared_ptr<TVaDiroImage> CallHook(const std::string& ResID,
                                            std::shared_ptr<TVaDiroImage> Image);
+    // Whether Image belongs to an item of the main or the run-time list.
+    bool InLists(const TVaDiroImage* Image) const;
     // The first item of ResID that the store did not generate; -1 when none.
     int MainIndexOfNonGenerated(const std::string& ResID) const;
     // Resizes the best drawn variant of SourceResID at or below the level of Scale into Dest,

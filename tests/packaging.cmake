@@ -1,5 +1,6 @@
 # Installs VaDiro from the build tree into a temporary prefix, then builds and runs the
-# consumer example against it with find_package, and again with add_subdirectory.
+# consumer example against it with find_package, and again with add_subdirectory; then a
+# project that embeds its own images, with find_package.
 #   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DCXX_FLAGS=... -P packaging.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -25,4 +26,11 @@ foreach(mode package subdirectory)
   run(${CMAKE_COMMAND} --build ${dir})
   run(${dir}/consumer)
 endforeach()
+# A project that embeds its own images through the installed package's vadiro_embed_images.
+set(dir ${WORK_DIR}/embed)
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/resources/embed_consumer -B ${dir} -G Ninja
+    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}" -DCMAKE_PREFIX_PATH=${prefix})
+run(${CMAKE_COMMAND} --build ${dir})
+run(${dir}/embed_consumer)
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -915,6 +915,7 @@ void TCollection::RemoveItem(TCollectionItem* Item) {
     if (it == FItems.end()) return;
     FItems.erase(it);
     Item->FCollection = nullptr;
+    if (!FDestroying) Removed(Item);
     if (!FDestroying) Changed();
 }
 

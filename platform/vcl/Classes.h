@@ -504,6 +504,9 @@ protected:
     virtual void Added(TCollectionItem* /*Item*/) {}
     // An item is about to be deleted by Delete.
     virtual void Deleting(TCollectionItem* /*Item*/) {}
+    // An item has left the list (deleted, or moved to another collection or to none). Called
+    // inside updates too, unlike Update, but not while the collection itself is destroyed.
+    virtual void Removed(TCollectionItem* /*Item*/) {}
     // The collection (Item null) or one item changed; called only outside updates.
     virtual void Update(TCollectionItem* /*Item*/) {}
     // Calls Update(nullptr) outside updates.

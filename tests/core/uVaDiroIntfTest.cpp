@@ -370,4 +370,36 @@ TEST_F(StateStrip, NeverDrawsAnImageTheStoreLetGo) {
     EXPECT_EQ(frame.Pixel(0, 0), 0xFFFF0000u);
 }
 
+// An owner sizes itself from its strip before it first paints: measuring fetches the strip as
+// cutting a frame does, also when the strip reached the store after Image was set.
+TEST_F(StateStrip, MeasuresAStripThatArrivedAfterItsImageWasSet) {
+    struct Measure {
+        const char* what;
+        std::function<int(TPngPictures&)> get;
+        int expected; // for a 60 x 8 strip in 3 side by side
+    } measures[] = {
+        {"single width", [](auto& p) { return p.GetSingleWidth(); }, 20},
+        {"single height", [](auto& p) { return p.GetSingleHeight(); }, 8},
+        {"source width", [](auto& p) { return p.SourceSize().cx; }, 60},
+        {"source height", [](auto& p) { return p.SourceSize().cy; }, 8},
+    };
+    int n = 0;
+    for (const auto& m : measures) {
+        SCOPED_TRACE(m.what);
+        const std::string late = "StripTest_late" + std::to_string(n++);
+        TPngPictures strip;
+        strip.SetImage(late);
+        ASSERT_EQ(strip.SourceImage(), nullptr) << "not in the store yet";
+        EXPECT_EQ(m.get(strip), 0);
+        Add(late, 60, 8);
+        EXPECT_EQ(m.get(strip), m.expected) << "measured before any frame is cut";
+
+        // Gone from the store and back again: measured anew, again before any cut.
+        TVaDiroResManagerObj()->Delete(late);
+        EXPECT_EQ(m.get(strip), 0);
+        Add(late, 60, 8);
+        EXPECT_EQ(m.get(strip), m.expected);
+    }
+}
+
 } // namespace

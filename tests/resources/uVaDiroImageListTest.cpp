@@ -208,21 +208,25 @@ TEST(ImageListItems, IdentifiersMatchTrimmedAndAsciiCaseInsensitively) {
         EXPECT_EQ(list.Bitmaps()->IndexOfResID(c.asked), c.index) << '"' << c.asked << '"';
 }
 
-// The index must answer what a walk from the first item would, whatever the list went through.
+// The index must answer what a walk from the first item would, whatever the lists went
+// through: items added, renamed, deleted, reordered, moved between two lists or out of both,
+// inside and outside updates of either list.
 TEST(ImageListItems, IndexAlwaysAgreesWithAWalkFromTheStart) {
-    TVaDiroImageList list(nullptr);
-    TVaDiroBitmapCollection* items = list.Bitmaps();
+    TVaDiroImageList lists[2] = {TVaDiroImageList(nullptr), TVaDiroImageList(nullptr)};
     const char* names[] = {"a", "B", " b ", "c", "A", ""};
-    auto walk = [&](const std::string& id) {
+    auto walk = [&](TVaDiroBitmapCollection* items, const std::string& id) {
         for (int i = 0; i < items->Count(); ++i)
             if (KvResIDKey(items->Items(i)->ResID()) == KvResIDKey(id)) return i;
         return -1;
     };
     std::mt19937 rng(7);
-    int updates = 0;
-    for (int step = 0; step < 600; ++step) {
+    int updates[2] = {0, 0};
+    for (int step = 0; step < 1500; ++step) {
+        const int which = int(rng() % 2);
+        TVaDiroBitmapCollection* items = lists[which].Bitmaps();
+        TVaDiroBitmapCollection* other = lists[1 - which].Bitmaps();
         const int n = items->Count();
-        switch (rng() % 8) {
+        switch (rng() % 11) {
         case 0:
         case 1:
             items->Add()->SetResID(names[rng() % 6]);
@@ -245,18 +249,58 @@ TEST(ImageListItems, IndexAlwaysAgreesWithAWalkFromTheStart) {
                 ->SetResID(names[rng() % 6]);
             break;
         case 7:
-            if (updates > 0 && rng() % 2) {
+            if (updates[which] > 0 && rng() % 2) {
                 items->EndUpdate();
-                --updates;
+                --updates[which];
             } else {
                 items->BeginUpdate();
-                ++updates;
+                ++updates[which];
+            }
+            break;
+        case 8:
+        case 9:
+            // Moved to the other list, carrying its identifier.
+            if (n) items->Items(int(rng() % n))->SetCollection(other);
+            break;
+        case 10:
+            // Taken out of every list, then freed.
+            if (n) {
+                vcl::TCollectionItem* item = items->Items(int(rng() % n));
+                item->SetCollection(nullptr);
+                delete item;
             }
             break;
         }
-        for (const char* id : names)
-            ASSERT_EQ(items->IndexOfResID(id), walk(id)) << "step " << step << " id '" << id << "'";
+        for (TVaDiroImageList& list : lists)
+            for (const char* id : names)
+                ASSERT_EQ(list.Bitmaps()->IndexOfResID(id), walk(list.Bitmaps(), id))
+                    << "step " << step << " list " << (&list - lists) << " id '" << id << "'";
     }
+}
+
+// An item moved out and another added inside an update leave the count as it was; the item
+// moved in is found under its own identifier.
+TEST(ImageListItems, MovesInsideAnUpdateKeepTheIndexRight) {
+    TVaDiroImageList a(nullptr), b(nullptr);
+    a.Bitmaps()->Add()->SetResID("x");
+    a.Bitmaps()->Add()->SetResID("y");
+    b.Bitmaps()->Add()->SetResID("z");
+    ASSERT_EQ(a.Bitmaps()->IndexOfResID("y"), 1);
+    ASSERT_EQ(b.Bitmaps()->IndexOfResID("z"), 0);
+    a.Bitmaps()->BeginUpdate();
+    b.Bitmaps()->BeginUpdate();
+    a.Bitmaps()->Items(0)->SetCollection(b.Bitmaps());
+    a.Bitmaps()->Add()->SetResID("w");
+    b.Bitmaps()->Items(0)->SetCollection(a.Bitmaps());
+    EXPECT_EQ(a.Bitmaps()->IndexOfResID("x"), -1);
+    EXPECT_EQ(a.Bitmaps()->IndexOfResID("y"), 0);
+    EXPECT_EQ(a.Bitmaps()->IndexOfResID("w"), 1);
+    EXPECT_EQ(a.Bitmaps()->IndexOfResID("z"), 2) << "moved in, under its own identifier";
+    EXPECT_EQ(a.Bitmaps()->IndexOfResID(""), -1);
+    EXPECT_EQ(b.Bitmaps()->IndexOfResID("x"), 0);
+    EXPECT_EQ(b.Bitmaps()->IndexOfResID("z"), -1);
+    a.Bitmaps()->EndUpdate();
+    b.Bitmaps()->EndUpdate();
 }
 
 TEST(ImageListItems, ItemsMovedToAnotherListLeaveTheIndex) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <unistd.h>
@@ -125,6 +126,40 @@ TEST(ScaleSuffix, SmallHelpers) {
     EXPECT_EQ(FloatRectToRect({1.9, -1.9, 2.5, -0.5}), (gfx::TRect{1, -1, 2, 0}));
 }
 
+// Rectangles may come from a form file: every double gives a defined int (UBSan checks the
+// conversion), truncated toward zero within range and held at the nearest end beyond it.
+TEST(ScaleSuffix, FloatRectToRectSaturatesOutOfRangeValues) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double value;
+        int expected;
+    } cases[] = {
+        {2147483647.0, kMax},
+        {2147483647.9, kMax},
+        {2147483648.0, kMax},
+        {1e300, kMax},
+        {inf, kMax},
+        {-2147483648.0, kMin},
+        {-2147483648.9, kMin},
+        {-2147483649.0, kMin},
+        {-1e300, kMin},
+        {-inf, kMin},
+        {nan, 0},
+        {-nan, 0},
+        {-0.9, 0},
+        {2147483646.5, 2147483646},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FloatRectToRect({c.value, 0, 0, 0}).Left, c.expected);
+        EXPECT_EQ(FloatRectToRect({0, c.value, 0, 0}).Top, c.expected);
+        EXPECT_EQ(FloatRectToRect({0, 0, c.value, 0}).Right, c.expected);
+        EXPECT_EQ(FloatRectToRect({0, 0, 0, c.value}).Bottom, c.expected);
+    }
+}
+
 // --- Lookup ---
 
 TEST_F(Store, LookupIsCaseAndBlankInsensitiveAndReturnsTheSameObject) {
@@ -185,6 +220,33 @@ TEST_F(Store, HookSeesTheUntrimmedIdentifierAndMaySupplyAnImageThatStaysAlive) {
     ASSERT_NE(made, nullptr);
     // The hook's own image is kept by the store for callers that hold the plain pointer.
     EXPECT_EQ(made->Pixel(0, 0), kGreen);
+}
+
+// A hook may hand back one image of its own for many identifiers and many times; it lives as
+// long as any identifier still names it.
+TEST_F(Store, HookImageHandedOutUnderSeveralIdentifiersLivesWhileOneNamesIt) {
+    std::weak_ptr<TVaDiroImage> watch;
+    S->OnGetImage = [&](vcl::TObject*, const std::string& id,
+                        std::shared_ptr<TVaDiroImage>& image) {
+        if (id == "none") return;
+        auto shared = watch.lock();
+        if (!shared) watch = shared = Solid(1, 1, kBlue);
+        image = shared;
+    };
+    TVaDiroImage* a = S->GetImageByName("a", true);
+    EXPECT_EQ(S->GetImageByName("b", true), a);
+    EXPECT_EQ(S->GetImageByName("a", true), a);
+    EXPECT_EQ(Hex(a->Pixel(0, 0)), Hex(kBlue));
+    EXPECT_EQ(S->GetImageByName("none", true), nullptr);
+    EXPECT_FALSE(watch.expired());
+    // The hook now gives nothing for either identifier: the image is let go.
+    S->OnGetImage = [](vcl::TObject*, const std::string&, std::shared_ptr<TVaDiroImage>& image) {
+        image.reset();
+    };
+    EXPECT_EQ(S->GetImageByName("a", true), nullptr);
+    EXPECT_FALSE(watch.expired()) << "still named by b";
+    EXPECT_EQ(S->GetImageByName("b", true), nullptr);
+    EXPECT_TRUE(watch.expired());
 }
 
 // --- Screen-scale variants ---
@@ -378,6 +440,34 @@ TEST_F(StoreFiles, UndecodableFileGivesNoImageAndIsNotReadAgainUntilItChanges) {
     TVaDiroImage* img = S->GetImageByName(path.string(), true);
     ASSERT_NE(img, nullptr);
     EXPECT_EQ(Hex(img->Pixel(0, 0)), Hex(0xFFFF0000));
+}
+
+// A file looked up by name passes the hook twice, here under the same identifier (its path):
+// the image the hook made on the first pass and let through on the second is what the caller
+// gets, and it must live on after the lookup although the hook keeps no reference.
+TEST_F(StoreFiles, HookImageLetThroughTwiceUnderOneIdentifierStaysAlive) {
+    const std::string path = (Dir / "pic.png").string();
+    WritePng(path, *Solid(2, 2, kRed));
+    std::vector<std::string> seen;
+    S->OnGetImage = [&](vcl::TObject*, const std::string& id,
+                        std::shared_ptr<TVaDiroImage>& image) {
+        seen.push_back(id);
+        // Replaces the store's own image, lets anything else through.
+        if (image && S->RunTimeImageList()->Bitmaps()->IndexOfImage(image.get()) >= 0)
+            image = Solid(3, 1, kGreen);
+    };
+    TVaDiroImage* img = S->GetImageByName(path, true);
+    ASSERT_EQ(seen, (std::vector<std::string>{path, path}));
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->Width(), 3);
+    EXPECT_EQ(Hex(img->Pixel(2, 0)), Hex(kGreen));
+    // Asked again, the hook makes another image and the first one may go; the new one lives.
+    TVaDiroImage* again = S->GetImageByName(path, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Hex(again->Pixel(0, 0)), Hex(kGreen));
+    // Once the hook lets the store's own image through, nothing of its own is kept.
+    S->OnGetImage = [](vcl::TObject*, const std::string&, std::shared_ptr<TVaDiroImage>&) {};
+    EXPECT_EQ(S->GetImageByName(path, true), S->RunTimeImageList()->Bitmaps()->Items(0)->Bitmap());
 }
 
 TEST_F(StoreFiles, AddResFromAFileNamesTheItemAfterTheFileAndReplaceKeepsTheName) {
