@@ -259,6 +259,16 @@ TEST_F(WindowGeometry, NcCalcSizeAnswerBecomesTheClientArea) {
     EXPECT_EQ(p, gfx::Point(2, 27));
 }
 
+TEST_F(WindowGeometry, DefaultNcCalcSizeToleratesANullRectangle) {
+    // Both forms of the message with no rectangle: nothing to compute, and nothing read.
+    HWND h = MakeWindow(0, 0, 400, 300);
+    for (WPARAM calcValidRects : {WPARAM(0), WPARAM(1)})
+        EXPECT_EQ(DefWindowProc(h, WM_NCCALCSIZE, calcValidRects, 0), 0) << calcValidRects;
+    RECT c;
+    GetClientRect(h, &c);
+    EXPECT_FALSE(c.Width() <= 0 || c.Height() <= 0);
+}
+
 TEST_F(WindowGeometry, ChildCoordinatesFollowTheParentClient) {
     HWND parent = MakeWindow(100, 50, 300, 200, WS_POPUP | WS_VISIBLE);
     HWND child = MakeWindow(10, 20, 50, 40, WS_CHILD | WS_VISIBLE, 0, kLog, parent);
