@@ -172,14 +172,67 @@ void TCustomForm::UpdateLayered() {
     if (!FHandle) return;
     DWORD ex = DWORD(GetWindowLong(FHandle, GWL_EXSTYLE));
     if (FAlphaBlend) {
-        if (!(ex & WS_EX_LAYERED))
+        if (!(ex & WS_EX_LAYERED)) {
             SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex | WS_EX_LAYERED));
+            FLayeredByForm = true;
+        } else if (!FLayeredByForm) {
+            FAttributesByForm = true;
+        }
         SetLayeredWindowAttributes(FHandle, 0, FAlphaBlendValue, LWA_ALPHA);
-    } else if (ex & WS_EX_LAYERED) {
+    } else if ((ex & WS_EX_LAYERED) && FLayeredByForm) {
+        FLayeredByForm = false;
         SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex & ~WS_EX_LAYERED));
         RedrawWindow(FHandle, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    } else if ((ex & WS_EX_LAYERED) && FAttributesByForm) {
+        // The layering is the application's: only the form's translucency goes.
+        FAttributesByForm = false;
+        SetLayeredWindowAttributes(FHandle, 0, 255, LWA_ALPHA);
     }
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    if (!FHandle) return;
+    FLayeredByForm = FAlphaBlend;
+    FAttributesByForm = false;
+    std::unique_ptr<TKeptLayer> kept = std::move(FKeptLayer);
+    if (!kept) return;
+    // The application's layering comes back on the new window, with what it showed.
+    DWORD ex = DWORD(GetWindowLong(FHandle, GWL_EXSTYLE));
+    if (!(ex & WS_EX_LAYERED)) SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex | WS_EX_LAYERED));
+    if (kept->Attributes) {
+        SetLayeredWindowAttributes(FHandle, kept->Key, kept->Alpha, kept->Flags);
+    } else if (kept->Image) {
+        HDC dc = CreateBitmapDC(kept->Image.get());
+        BLENDFUNCTION blend;
+        blend.AlphaFormat = AC_SRC_ALPHA;
+        POINT at{0, 0};
+        POINT size{kept->Image->Width(), kept->Image->Height()};
+        UpdateLayeredWindow(FHandle, nullptr, nullptr, &size, dc, &at, 0, &blend, ULW_ALPHA);
+        DeleteDC(dc);
+    }
+}
+
+void TCustomForm::DestroyWnd() {
+    FKeptLayer.reset();
+    if (FHandle && !FParent && !FLayeredByForm &&
+        (DWORD(GetWindowLong(FHandle, GWL_EXSTYLE)) & WS_EX_LAYERED) &&
+        !ComponentState().Contains(TComponentStateFlag::csDestroying)) {
+        auto kept = std::make_unique<TKeptLayer>();
+        // Under the form's own alpha only the style is the application's (AlphaBlend sets the
+        // alpha again on showing).
+        if (!FAttributesByForm &&
+            GetLayeredWindowAttributes(FHandle, &kept->Key, &kept->Alpha, &kept->Flags))
+            kept->Attributes = true;
+        if (!FAttributesByForm && !kept->Attributes) {
+            // Content given by UpdateLayeredWindow, as the screen shows it.
+            auto image = std::make_unique<gfx::TBitmap32>();
+            if (ComposeWindowImage(FHandle, *image)) kept->Image = std::move(image);
+        }
+        FKeptLayer = std::move(kept);
+    }
+    TWinControl::DestroyWnd();
 }
 
 void TCustomForm::Show() {

@@ -156,10 +156,27 @@ protected:
     TComponentRef<TWinControl> FActiveControl;
     TComponentRef<TWinControl> FFocusedControl;
 
+    void CreateWnd() override;
+    void DestroyWnd() override;
+
 private:
     void UpdateLayered();
     void ActivateFocus();
     bool FPositioned = false;
+    // Whether the form itself made its window layered (for AlphaBlend), and so may undo it;
+    // a window the application made layered is left so.
+    bool FLayeredByForm = false;
+    // Set while the form's constant alpha holds a window the application made layered.
+    bool FAttributesByForm = false;
+    // What the application made of the window's layering, carried over a new handle.
+    struct TKeptLayer {
+        bool Attributes = false;
+        win::COLORREF Key = 0;
+        win::BYTE Alpha = 255;
+        win::DWORD Flags = 0;
+        std::unique_ptr<gfx::TBitmap32> Image;
+    };
+    std::unique_ptr<TKeptLayer> FKeptLayer;
 };
 
 // The form an application designs.

@@ -496,6 +496,62 @@ TEST_F(Forms, StayOnTopAndAlphaBlend) {
     EXPECT_EQ(DesktopPixel(110, 110), gfx::clWhite32);
 }
 
+TEST_F(Forms, LayeredStyleTheApplicationSetSurvivesShowHideAndRecreation) {
+    // A window made layered by its application (as border and shadow windows are) keeps its
+    // style and content whatever the form does; only AlphaBlend's own layering is undone.
+    const gfx::TColor32 ink = 0x800000FF; // half transparent blue
+    const gfx::TColor32 bg = gfx::Color32(gfx::clBackground);
+    TForm* form = MakeForm(100, 100, 40, 30);
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    form->SetColor(gfx::clWhite);
+    auto layer = [&] {
+        HWND h = form->Handle();
+        win::SetWindowLong(h, win::GWL_EXSTYLE,
+                           win::GetWindowLong(h, win::GWL_EXSTYLE) | win::WS_EX_LAYERED);
+        gfx::TBitmap32 bits(40, 30);
+        bits.Clear(ink);
+        HDC dc = win::CreateBitmapDC(&bits);
+        win::BLENDFUNCTION blend;
+        blend.AlphaFormat = win::AC_SRC_ALPHA;
+        win::POINT at{0, 0};
+        EXPECT_TRUE(win::UpdateLayeredWindow(h, nullptr, nullptr, nullptr, dc, &at, 0, &blend,
+                                             win::ULW_ALPHA));
+        win::DeleteDC(dc);
+    };
+    auto layered = [&] {
+        return (win::GetWindowLong(form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED) != 0;
+    };
+    layer();
+    auto check = [&](const std::string& step) {
+        wt::ProcessMessages();
+        EXPECT_TRUE(layered()) << step;
+        gfx::TColor32 seen = DesktopPixel(110, 110);
+        for (int c = 0; c < 24; c += 8) // half the ink over the desktop
+            EXPECT_NEAR(int(seen >> c & 255), (int(ink >> c & 255) + int(bg >> c & 255)) / 2, 2)
+                << step;
+    };
+    form->Show();
+    check("show");
+    form->Hide();
+    EXPECT_TRUE(layered());
+    form->Show();
+    check("show again");
+    form->RecreateWnd();
+    check("recreated");
+    // The form's own layering comes and goes with AlphaBlend; the application's stays.
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(255);
+    form->SetAlphaBlend(false);
+    EXPECT_TRUE(layered());
+
+    TForm* plain = MakeForm(200, 100, 40, 30);
+    plain->SetAlphaBlend(true);
+    plain->Show();
+    EXPECT_TRUE(win::GetWindowLong(plain->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
+    plain->SetAlphaBlend(false);
+    EXPECT_FALSE(win::GetWindowLong(plain->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
+}
+
 TEST_F(Forms, ResizeEventsAndCanResize) {
     TForm* form = MakeForm();
     auto* w = new TLogWin(form);
