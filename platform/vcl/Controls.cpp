@@ -4,6 +4,7 @@
 #include "platform/vcl/Streaming.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 namespace vcl {
@@ -27,7 +28,14 @@ TComponentRef<TControl> gMouseControl;
 int MulDivRound(int v, int num, int den) {
     if (den == 0) return v;
     int64_t p = int64_t(v) * num;
-    return int((p >= 0 ? p + den / 2 : p - den / 2) / den);
+    return int(std::clamp<int64_t>((p >= 0 ? p + den / 2 : p - den / 2) / den, INT_MIN, INT_MAX));
+}
+
+// Controls are placed as the window system places windows: positions within its coordinate
+// limits and sizes within its largest window side, so that a position plus a size (or an
+// anchor distance) never overflows, whatever a form file or a caller asks for.
+int ClampSide(int64_t v) {
+    return int(std::clamp<int64_t>(v, 0, kMaxWindowSide));
 }
 
 // Tells the control now under the mouse and the one before of the change.
@@ -506,11 +514,11 @@ void TControl::ConstrainedResize(int& NewWidth, int& NewHeight) {
 }
 
 bool TControl::CheckNewSize(int& NewWidth, int& NewHeight) {
-    int w = NewWidth, h = NewHeight;
+    int w = ClampSide(NewWidth), h = ClampSide(NewHeight);
     if (!CanResize(w, h)) return false;
     ConstrainedResize(w, h);
-    NewWidth = std::max(w, 0);
-    NewHeight = std::max(h, 0);
+    NewWidth = ClampSide(w);
+    NewHeight = ClampSide(h);
     return true;
 }
 
@@ -518,6 +526,8 @@ void TControl::Changed() {}
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!CheckNewSize(AWidth, AHeight)) return;
+    ALeft = ClampCoord(ALeft);
+    ATop = ClampCoord(ATop);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     bool sized = AWidth != FWidth || AHeight != FHeight;
     InvalidateControl(FVisible, false);
@@ -537,27 +547,27 @@ TRect TControl::ClientRect() {
 }
 
 void TControl::SetClientWidth(int Value) {
-    SetWidth(FWidth - ClientWidth() + Value);
+    SetWidth(ClampSide(int64_t(FWidth) - ClientWidth() + Value));
 }
 
 void TControl::SetClientHeight(int Value) {
-    SetHeight(FHeight - ClientHeight() + Value);
+    SetHeight(ClampSide(int64_t(FHeight) - ClientHeight() + Value));
 }
 
 TPoint TControl::ClientOrigin() {
     if (!FParent) return {FLeft, FTop};
     TPoint p = FParent->ClientOrigin();
-    return {p.X + FLeft, p.Y + FTop};
+    return {ClampCoord(int64_t(p.X) + FLeft), ClampCoord(int64_t(p.Y) + FTop)};
 }
 
 TPoint TControl::ClientToScreen(TPoint P) {
     TPoint o = ClientOrigin();
-    return {P.X + o.X, P.Y + o.Y};
+    return {ClampCoord(int64_t(P.X) + o.X), ClampCoord(int64_t(P.Y) + o.Y)};
 }
 
 TPoint TControl::ScreenToClient(TPoint P) {
     TPoint o = ClientOrigin();
-    return {P.X - o.X, P.Y - o.Y};
+    return {ClampCoord(int64_t(P.X) - o.X), ClampCoord(int64_t(P.Y) - o.Y)};
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -1079,6 +1089,8 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!CheckNewSize(AWidth, AHeight)) return;
+    ALeft = ClampCoord(ALeft);
+    ATop = ClampCoord(ATop);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     bool sized = AWidth != FWidth || AHeight != FHeight;
     FLeft = ALeft;
@@ -1242,19 +1254,19 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect) {
         switch (AAlign) {
         case TAlign::alTop:
             c->SetBounds(Rect.Left, Rect.Top, w, c->FHeight);
-            Rect.Top += c->FHeight;
+            Rect.Top = ClampCoord(int64_t(Rect.Top) + c->FHeight);
             break;
         case TAlign::alBottom:
             c->SetBounds(Rect.Left, Rect.Bottom - c->FHeight, w, c->FHeight);
-            Rect.Bottom -= c->FHeight;
+            Rect.Bottom = ClampCoord(int64_t(Rect.Bottom) - c->FHeight);
             break;
         case TAlign::alLeft:
             c->SetBounds(Rect.Left, Rect.Top, c->FWidth, h);
-            Rect.Left += c->FWidth;
+            Rect.Left = ClampCoord(int64_t(Rect.Left) + c->FWidth);
             break;
         case TAlign::alRight:
             c->SetBounds(Rect.Right - c->FWidth, Rect.Top, c->FWidth, h);
-            Rect.Right -= c->FWidth;
+            Rect.Right = ClampCoord(int64_t(Rect.Right) - c->FWidth);
             break;
         case TAlign::alClient:
             c->SetBounds(Rect.Left, Rect.Top, w, h);
