@@ -806,6 +806,8 @@ void TControl::ScaleForPPI(int NewPPI) {
     c.SetMaxWidth(MulDivRound(c.MaxWidth(), NewPPI, old));
     c.SetMaxHeight(MulDivRound(c.MaxHeight(), NewPPI, old));
     FConstraints.OnChange = [this]() { SetBounds(FLeft, FTop, FWidth, FHeight); };
+    // A font of the control's own grows with it; a parent's font reaches it scaled already.
+    if (!FParentFont) FFont->SetHeight(MulDivRound(FFont->Height(), NewPPI, old));
     SetBounds(MulDivRound(FLeft, NewPPI, old), MulDivRound(FTop, NewPPI, old),
               MulDivRound(FWidth, NewPPI, old), MulDivRound(FHeight, NewPPI, old));
 }

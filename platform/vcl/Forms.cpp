@@ -44,7 +44,9 @@ void RegisterFormClasses() {
         .Integer("AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue)
         .Default(255)
         .Boolean("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
-        .Default(false);
+        .Default(false)
+        .Boolean("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled)
+        .Default(true);
     RegisterClass<TForm, TCustomForm>("TForm");
 }
 
@@ -233,6 +235,35 @@ void TCustomForm::DestroyWnd() {
         FKeptLayer = std::move(kept);
     }
     TWinControl::DestroyWnd();
+}
+
+void TCustomForm::ChangeScaleForMonitor(int NewPPI, const TRect* Suggested) {
+    int old = FCurrentPPI;
+    if (!FScaled || FParent || NewPPI <= 0 || NewPPI == old) return;
+    TComponentRef<TCustomForm> alive(this);
+    if (!FireEvent(this, OnBeforeMonitorDpiChanged, this, old, NewPPI)) return;
+    // The form takes its new size first, so that the children scaled after it record their
+    // anchors against the new client area and the realignment at the end moves nothing twice.
+    DisableAlign();
+    FCurrentPPI = NewPPI;
+    auto& c = FConstraints;
+    auto onChange = std::move(c.OnChange);
+    c.OnChange = nullptr;
+    c.SetMinWidth(gfx::MulDiv(c.MinWidth(), NewPPI, old));
+    c.SetMinHeight(gfx::MulDiv(c.MinHeight(), NewPPI, old));
+    c.SetMaxWidth(gfx::MulDiv(c.MaxWidth(), NewPPI, old));
+    c.SetMaxHeight(gfx::MulDiv(c.MaxHeight(), NewPPI, old));
+    c.OnChange = std::move(onChange);
+    bool parentFont = FParentFont;
+    FFont->SetHeight(gfx::MulDiv(FFont->Height(), NewPPI, old));
+    FParentFont = parentFont;
+    if (Suggested)
+        SetBounds(Suggested->Left, Suggested->Top, Suggested->Width(), Suggested->Height());
+    if (alive) ScaleControlsForDpi(NewPPI);
+    if (!alive) return;
+    EnableAlign();
+    Realign();
+    FireEvent(this, OnAfterMonitorDpiChanged, this, old, NewPPI);
 }
 
 void TCustomForm::Show() {
@@ -512,6 +543,11 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_CLOSE:
         Close();
         return;
+    case WM_DPICHANGED:
+        ChangeScaleForMonitor(LOWORD(Message.WParam),
+                              reinterpret_cast<const TRect*>(Message.LParam));
+        Message.Result = 0;
+        return;
     case CM_RELEASE:
         delete this;
         return;
@@ -633,6 +669,9 @@ void TScreen::RefreshMonitors() {
         m->FBounds = info.rcMonitor;
         m->FWorkArea = info.rcWork;
         m->FPrimary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+        UINT dpi = 96;
+        GetDpiForMonitor(h, MDT_EFFECTIVE_DPI, &dpi, nullptr);
+        m->FPixelsPerInch = int(dpi);
         FMonitors.push_back(std::move(m));
     }
     std::stable_partition(FMonitors.begin(), FMonitors.end(),

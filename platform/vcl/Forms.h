@@ -47,6 +47,7 @@ inline constexpr TModalResult mrNoToAll = 13;
 inline constexpr TModalResult mrYesToAll = 14;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TMonitorDpiChangedEvent = std::function<void(TObject* Sender, int OldDPI, int NewDPI)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // An operation the object's state does not allow (showing a visible form modally, ...).
@@ -83,6 +84,11 @@ public:
     void SetAlphaBlendValue(uint8_t Value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    // Whether the form follows the scale of the monitor it is on: moved onto a monitor of
+    // another pixels per inch, it takes the size the window system suggests and scales its
+    // controls (positions, sizes, constraints and fonts) by the change.
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool Value) { FScaled = Value; }
     TFormState FormState() const { return FFormState; }
     bool Active() const { return FActive; }
 
@@ -128,9 +134,14 @@ public:
     TNotifyEvent OnDestroy;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    // Around the scaling to a new monitor's pixels per inch.
+    TMonitorDpiChangedEvent OnBeforeMonitorDpiChanged;
+    TMonitorDpiChangedEvent OnAfterMonitorDpiChanged;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // WM_DPICHANGED: the new pixels per inch and the window rectangle suggested for it.
+    virtual void ChangeScaleForMonitor(int NewPPI, const TRect* Suggested);
     void Dispatch(TMessage& Message) override;
     virtual void DoShow();
     virtual void DoHide();
@@ -150,6 +161,7 @@ protected:
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
     bool FKeyPreview = false;
+    bool FScaled = true;
     bool FActive = false;
     TFormState FFormState;
     TModalResult FModalResult = mrNone;
@@ -197,7 +209,8 @@ public:
     int Width() const { return FBounds.Width(); }
     int Height() const { return FBounds.Height(); }
     bool Primary() const { return FPrimary; }
-    int PixelsPerInch() const { return 96; }
+    // The monitor's scale: 96 is 100 %.
+    int PixelsPerInch() const { return FPixelsPerInch; }
 
 private:
     friend class TScreen;
@@ -206,6 +219,7 @@ private:
     TRect FBounds;
     TRect FWorkArea;
     bool FPrimary = false;
+    int FPixelsPerInch = 96;
 };
 
 // The screen: the forms of the application, the active form and control, the monitors.

@@ -28,6 +28,7 @@ struct TMonitorDesc {
     RECT Bounds;
     RECT WorkArea;
     bool Primary = false;
+    int PixelsPerInch = 96; // the monitor's scale: 96 is 100 %
 };
 
 enum class TCursorShape {

@@ -358,6 +358,52 @@ TEST_F(Screens, MonitorsAndForms) {
     EXPECT_EQ(Screen->Forms(0), form);
 }
 
+TEST_F(Screens, AFormMovedOntoAMonitorOfAnotherScaleTakesItsScale) {
+    wt::ResetDesktop({{gfx::Rect(0, 0, 1000, 800), gfx::Rect(0, 0, 1000, 760), true, 96},
+                      {gfx::Rect(1000, 0, 2000, 800), gfx::Rect(1000, 0, 2000, 800), false, 144}});
+    EXPECT_EQ(Screen->Monitors(0)->PixelsPerInch(), 96);
+    EXPECT_EQ(Screen->Monitors(1)->PixelsPerInch(), 144);
+    TForm* form = MakeForm(100, 100, 300, 200);
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    form->Font()->SetHeight(-12);
+    auto* box = new TLogGraphic(form);
+    box->SetBounds(10, 20, 100, 30);
+    box->SetParent(form);
+    auto* corner = new TLogWin(form);
+    corner->SetBounds(250, 150, 40, 40);
+    corner->SetAnchors({TAnchorKind::akRight, TAnchorKind::akBottom});
+    corner->SetParent(form);
+    std::vector<std::string> seen;
+    form->OnAfterMonitorDpiChanged = [&](TObject*, int from, int to) {
+        seen.push_back(std::to_string(from) + ">" + std::to_string(to));
+    };
+    form->Show();
+    form->SetBounds(200, 100, 300, 200); // same monitor
+    EXPECT_TRUE(seen.empty());
+
+    form->SetBounds(1100, 100, 300, 200);
+    EXPECT_EQ(seen, (Strings{"96>144"}));
+    EXPECT_EQ(form->Monitor()->PixelsPerInch(), 144);
+    EXPECT_EQ(form->CurrentPPI(), 144);
+    EXPECT_EQ(form->BoundsRect(), gfx::Bounds(1100, 100, 450, 300));
+    EXPECT_EQ(form->Font()->Height(), -18);
+    EXPECT_EQ(box->BoundsRect(), gfx::Bounds(15, 30, 150, 45));
+    EXPECT_EQ(box->Font()->Height(), -18); // through the form's font
+    EXPECT_EQ(corner->BoundsRect(), gfx::Bounds(375, 225, 60, 60));
+
+    form->SetBounds(100, 100, 450, 300);
+    EXPECT_EQ(seen, (Strings{"96>144", "144>96"}));
+    EXPECT_EQ(form->BoundsRect(), gfx::Bounds(100, 100, 300, 200));
+    EXPECT_EQ(box->BoundsRect(), gfx::Bounds(10, 20, 100, 30));
+    EXPECT_EQ(corner->BoundsRect(), gfx::Bounds(250, 150, 40, 40));
+
+    // A form that does not scale keeps its size.
+    form->SetScaled(false);
+    form->SetBounds(1100, 100, 300, 200);
+    EXPECT_EQ(form->BoundsRect(), gfx::Bounds(1100, 100, 300, 200));
+    EXPECT_EQ(form->CurrentPPI(), 96);
+}
+
 // --- timer ---
 
 TEST_F(App, TimerTicksOnTheVirtualClockWhileEnabled) {
