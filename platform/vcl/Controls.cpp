@@ -1697,6 +1697,48 @@ void TWinControl::PaintHandler(TMessage& Message) {
     EndPaint(h, &ps);
 }
 
+void TWinControl::PaintTo(HDC DC, int X, int Y) {
+    if (!DC) return;
+    TComponentRef<TWinControl> alive(this);
+    // Where the client area lies in the window (a frame moves it in).
+    TPoint client{0, 0};
+    if (FHandle) {
+        RECT wr;
+        GetWindowRect(FHandle, &wr);
+        POINT o{0, 0};
+        win::ClientToScreen(FHandle, &o);
+        client = {o.X - wr.Left, o.Y - wr.Top};
+    }
+    int saved = SaveDC(DC);
+    POINT old;
+    GetViewportOrgEx(DC, &old);
+    IntersectClipRect(DC, X, Y, int(std::min<int64_t>(int64_t(X) + FWidth, INT_MAX)),
+                      int(std::min<int64_t>(int64_t(Y) + FHeight, INT_MAX)));
+    SetViewportOrgEx(DC, ClampCoord(int64_t(old.X) + X + client.X),
+                     ClampCoord(int64_t(old.Y) + Y + client.Y), nullptr);
+    TRect area = ClientRect();
+    IntersectClipRect(DC, 0, 0, area.Width(), area.Height());
+    FControlState.Include(TControlStateFlag::csPaintCopy);
+    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    if (alive) Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    if (alive) {
+        std::vector<TComponentRef<TWinControl>> kids(FWinControls.begin(), FWinControls.end());
+        for (auto& k : kids)
+            if (TWinControl* c = k.Get(); c && c->FParent == this && c->FVisible)
+                c->PaintTo(DC, c->FLeft, c->FTop);
+    }
+    if (alive) FControlState.Exclude(TControlStateFlag::csPaintCopy);
+    RestoreDC(DC, saved);
+}
+
+void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
+    if (!Canvas) return;
+    Canvas->Lock();
+    PaintTo(Canvas->Handle(), X, Y);
+    Canvas->Unlock();
+    if (HDC dc = Canvas->Handle()) DCChanged(dc);
+}
+
 void TWinControl::PaintControls(HDC DC, TControl* First) {
     auto it = First ? std::find(FControls.begin(), FControls.end(), First) : FControls.begin();
     std::vector<TComponentRef<TControl>> list;

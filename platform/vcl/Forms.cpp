@@ -52,6 +52,35 @@ void RegisterFormClasses() {
 
 // --- TCustomForm --------------------------------------------------------------------------------
 
+// The form's canvas: the paint DC while painting, else a DC of the window taken on demand.
+class TCustomForm::TFormCanvas : public TCanvas {
+public:
+    explicit TFormCanvas(TCustomForm* Form) : FForm(Form) {}
+    ~TFormCanvas() override { FreeOwnDC(); }
+    void FreeOwnDC() {
+        if (!FOwnDC) return;
+        if (HandleAllocated()) SetHandle(nullptr);
+        ReleaseDC(FWnd, FOwnDC);
+        FOwnDC = nullptr;
+        FWnd = nullptr;
+    }
+
+protected:
+    void CreateHandle() override {
+        FreeOwnDC();
+        FWnd = FForm->Handle();
+        FOwnDC = GetDC(FWnd);
+        if (!FOwnDC) return;
+        SetFont(FForm->Font());
+        SetHandle(FOwnDC);
+    }
+
+private:
+    TCustomForm* FForm;
+    HWND FWnd = nullptr;
+    HDC FOwnDC = nullptr;
+};
+
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     RegisterFormClasses();
     FVisible = false;
@@ -68,6 +97,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 TCustomForm::~TCustomForm() {
     Destroying();
     FireEvent(this, OnDestroy, this);
+    FCanvas.reset();
     DestroyComponents();
     if (Screen) Screen->RemoveForm(this);
 }
@@ -193,6 +223,51 @@ void TCustomForm::UpdateLayered() {
     }
 }
 
+TCanvas* TCustomForm::Canvas() {
+    if (!FCanvas) {
+        FCanvas = std::make_unique<TFormCanvas>(this);
+        FCanvas->Brush()->SetColor(FColor);
+        FCanvas->SetFont(FFont.get());
+    }
+    return FCanvas.get();
+}
+
+void TCustomForm::FreeCanvasDC() {
+    if (FCanvas) FCanvas->FreeOwnDC();
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+    TCanvas* canvas = Canvas();
+    if (canvas->LockCount() > 0) return; // painting already
+    FreeCanvasDC();
+    canvas->Lock();
+    canvas->SetHandle(DC);
+    canvas->SetFont(FFont.get());
+    TComponentRef<TCustomForm> alive(this);
+    Paint();
+    if (!alive) return;
+    canvas->SetHandle(nullptr);
+    canvas->Unlock();
+}
+
+void TCustomForm::Paint() {
+    FireEvent(this, OnPaint, this);
+}
+
+std::unique_ptr<TBitmap> TCustomForm::GetFormImage() {
+    TRect client = ClientRect();
+    auto image = std::make_unique<TBitmap>(client.Width(), client.Height());
+    HDC dc = image->Canvas()->Handle();
+    if (!dc) return image;
+    // The client area goes to the image's origin, wherever the frame puts it in the window.
+    POINT o{0, 0};
+    win::ClientToScreen(Handle(), &o);
+    RECT wr;
+    GetWindowRect(Handle(), &wr);
+    PaintTo(dc, wr.Left - o.X, wr.Top - o.Y);
+    return image;
+}
+
 void TCustomForm::CreateWnd() {
     TWinControl::CreateWnd();
     if (!FHandle) return;
@@ -217,6 +292,7 @@ void TCustomForm::CreateWnd() {
 }
 
 void TCustomForm::DestroyWnd() {
+    FreeCanvasDC();
     FKeptLayer.reset();
     if (FHandle && !FParent && !FLayeredByForm &&
         (DWORD(GetWindowLong(FHandle, GWL_EXSTYLE)) & WS_EX_LAYERED) &&
@@ -543,6 +619,12 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_CLOSE:
         Close();
         return;
+    case WM_WINDOWPOSCHANGED:
+        FreeCanvasDC(); // its clip was made for the old place
+        break;
+    case CM_COLORCHANGED:
+        if (FCanvas) FCanvas->Brush()->SetColor(FColor);
+        break;
     case WM_DPICHANGED:
         ChangeScaleForMonitor(LOWORD(Message.WParam),
                               reinterpret_cast<const TRect*>(Message.LParam));
@@ -844,6 +926,10 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::Idle() {
+    // Device contexts taken by form canvases outside painting go back while nothing happens.
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            Screen->Forms(i)->FreeCanvasDC();
     bool done = true;
     if (OnIdle) {
         TIdleEvent call = OnIdle;

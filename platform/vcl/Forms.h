@@ -121,12 +121,24 @@ public:
     TRect ClientRect() override;
     TPoint ClientOrigin() override;
 
+    // The canvas on the client area. While the form paints (OnPaint) it draws on the paint DC;
+    // outside painting it takes a DC of the window on first use, and what it draws lasts until
+    // the window paints that part again (the DC is let go when the form paints, moves or
+    // sizes, and when the application goes idle).
+    TCanvas* Canvas();
+    // The client area with its controls as the user sees them, painted into a new bitmap of
+    // the client area's size (the form need not be showing).
+    std::unique_ptr<TBitmap> GetFormImage();
+
     // Runs OnCreate; CreateForm calls it once the form is constructed.
     virtual void DoCreate();
     // Streaming: the child controls the form owns, then its other components.
     void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
 
     TNotifyEvent OnCreate;
+    // Paints on Canvas when the client area is painted: after the background, before the
+    // controls of the form are drawn over it.
+    TNotifyEvent OnPaint;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
@@ -170,6 +182,11 @@ protected:
 
     void CreateWnd() override;
     void DestroyWnd() override;
+    void PaintWindow(HDC DC) override;
+    // Runs OnPaint.
+    virtual void Paint();
+    // Lets go of the DC the canvas took outside painting.
+    void FreeCanvasDC();
 
 private:
     void UpdateLayered();
@@ -189,6 +206,9 @@ private:
         std::unique_ptr<gfx::TBitmap32> Image;
     };
     std::unique_ptr<TKeptLayer> FKeptLayer;
+    class TFormCanvas;
+    std::unique_ptr<TFormCanvas> FCanvas;
+    friend class TApplication;
 };
 
 // The form an application designs.
