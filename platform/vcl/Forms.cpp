@@ -848,6 +848,10 @@ void TApplication::Initialize(int argc, char** argv) {
     }
 }
 
+bool TApplication::Headless() const {
+    return BackendInstalled() && Backend().Headless();
+}
+
 HWND TApplication::Handle() {
     if (!FHandle || !IsWindow(FHandle)) FHandle = AllocateHWnd([this](TMessage& m) { WndProc(m); });
     return FHandle;

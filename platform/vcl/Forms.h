@@ -312,6 +312,9 @@ public:
     // display can be opened, headless otherwise; --sdl or --headless among the arguments, or
     // VADIRO_BACKEND=sdl|headless, force one (a forced SDL that cannot start throws).
     void Initialize(int argc = 0, char** argv = nullptr);
+    // True when the forms are on a desktop no display shows (the headless backend): an
+    // application then writes pictures of them (GetFormImage) instead of running its loop.
+    bool Headless() const;
     // Makes a form owned by the application; the first becomes the main form.
     template <class T> T* CreateForm() {
         T* form = new T(this);
