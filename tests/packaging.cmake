@@ -24,7 +24,12 @@ foreach(mode package subdirectory)
       -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
       "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}" ${how})
   run(${CMAKE_COMMAND} --build ${dir})
-  run(${dir}/consumer)
+  # Headless whatever the machine has, so that no window waits for a user; the example then
+  # writes a picture of its form.
+  run(${dir}/consumer --headless --out ${dir}/consumer.png)
+  if(NOT EXISTS ${dir}/consumer.png)
+    message(FATAL_ERROR "the consumer example wrote no picture")
+  endif()
 endforeach()
 # A project that embeds its own images through the installed package's vadiro_embed_images.
 set(dir ${WORK_DIR}/embed)

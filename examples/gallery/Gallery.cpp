@@ -1,11 +1,17 @@
 #include "examples/gallery/Gallery.h"
 
+#include "core/uKvGr32Lib.h"
+#include "core/uVaDiroIntf.h"
 #include "platform/gfx/VectorPath.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
+#include "resources/uVaDiroResDM.h"
+#include "resources/uVaDiroResManager.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cmath>
+#include <memory>
+#include <string_view>
 
 using namespace vcl;
 using namespace win;
@@ -163,6 +169,13 @@ void TDemoButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
 
 TKeyBox::TKeyBox(TComponent* AOwner) : TCustomControl(AOwner) {
     SetTabStop(true);
+    FCaretTimer = new TTimer(this);
+    FCaretTimer->SetEnabled(false);
+    FCaretTimer->SetInterval(530); // the platform's usual blink time
+    FCaretTimer->OnTimer = [this](TObject*) {
+        FCaretOn = !FCaretOn;
+        Invalidate();
+    };
 }
 
 void TKeyBox::ClearInput() {
@@ -171,31 +184,39 @@ void TKeyBox::ClearInput() {
     Invalidate();
 }
 
+void TKeyBox::RestartCaret() {
+    FCaretOn = true;
+    FCaretTimer->SetEnabled(false);
+    FCaretTimer->SetEnabled(FFocused);
+    Invalidate();
+}
+
 void TKeyBox::Paint() {
     TCanvas& c = *Canvas();
-    bool focused = Focused();
     c.Brush()->SetColor(gfx::clWhite);
-    c.Pen()->SetColor(focused ? gfx::TColor(0xD77800) : gfx::clGray);
+    c.Pen()->SetColor(FFocused ? gfx::TColor(0xD77800) : gfx::TColor(0xA0A0A0));
     TRect r = ClientRect();
     c.Rectangle(r);
-    std::string text = FTyped.empty()
-                           ? (focused ? "Type here" : "Click, then type")
-                           : Utf8(FTyped.substr(FTyped.size() > 40 ? FTyped.size() - 40 : 0));
-    if (!FKeys.empty()) {
-        char last[32];
-        std::snprintf(last, sizeof last, "   [key $%02X]", FKeys.back());
-        text += last;
+    const TRect inner = gfx::Rect(r.Left + 8, r.Top + 2, r.Right - 8, r.Bottom - 2);
+    if (FTyped.empty() && !FFocused) {
+        c.Font()->SetColor(gfx::clGray);
+        c.TextRect(inner, inner.Left, (r.Height() - c.TextHeight("Ag")) / 2, "Click here and type");
+        return;
     }
-    c.Font()->SetColor(FTyped.empty() ? gfx::clGray : gfx::clBlack);
-    r = gfx::Rect(r.Left + 6, r.Top + 2, r.Right - 6, r.Bottom - 2);
-    c.TextRect(
-        r, text,
-        {TTextFormats::tfVerticalCenter, TTextFormats::tfSingleLine, TTextFormats::tfEndEllipsis});
+    // The end of the text stays in sight: a long text scrolls to the left.
+    const std::string text = Utf8(FTyped);
+    const int w = c.TextWidth(text), h = c.TextHeight("Ag");
+    const int x = std::min(inner.Left, inner.Right - 1 - w), y = (r.Height() - h) / 2;
+    c.Font()->SetColor(gfx::clBlack);
+    c.TextRect(inner, x, y, text);
+    if (CaretShown()) {
+        c.Brush()->SetColor(gfx::clBlack);
+        c.FillRect(gfx::Bounds(x + w, y, 1, h));
+    }
 }
 
 void TKeyBox::KeyDown(WORD& Key, TShiftState Shift) {
     FKeys.push_back(Key);
-    Invalidate();
     TCustomControl::KeyDown(Key, Shift);
 }
 
@@ -205,7 +226,7 @@ void TKeyBox::KeyPress(char32_t& Key) {
     } else if (Key >= 32) {
         FTyped += Key;
     }
-    Invalidate();
+    RestartCaret();
     TCustomControl::KeyPress(Key);
 }
 
@@ -216,14 +237,126 @@ void TKeyBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
 
 void TKeyBox::Dispatch(TMessage& Message) {
     TCustomControl::Dispatch(Message);
-    // The frame shows whether the box has the focus.
-    if (Message.Msg == WM_SETFOCUS || Message.Msg == WM_KILLFOCUS) Invalidate();
+    // The frame and the caret show whether the box has the focus.
+    if (Message.Msg == WM_SETFOCUS || Message.Msg == WM_KILLFOCUS) {
+        FFocused = Message.Msg == WM_SETFOCUS;
+        RestartCaret();
+    }
 }
 
 // --- TGalleryForm -----------------------------------------------------------------------
 
+// --- the skin showcase ------------------------------------------------------------------
+
+namespace {
+
+// The frames of a built-in image, cut as the library's components cut them.
+std::vector<std::unique_ptr<vadiro::TVaDiroImage>> SkinFrames(std::string_view ResID) {
+    std::vector<std::unique_ptr<vadiro::TVaDiroImage>> frames;
+    for (const auto& layout : vadiro::BuiltInImageLayouts()) {
+        if (ResID != layout.ResID) continue;
+        vadiro::TPngPictures strip;
+        strip.SetCount(layout.Frames);
+        strip.SetMultiLineMode(layout.Vertical);
+        strip.SetImage(layout.ResID);
+        for (int i = 0; i < layout.Frames; ++i) {
+            auto frame = std::make_unique<vadiro::TVaDiroImage>();
+            if (strip.GetImageByIndex(i, frame.get())) frames.push_back(std::move(frame));
+        }
+    }
+    return frames;
+}
+
+// A frame stretched to a size by the nine-block rule, as a skinned control draws its body.
+void DrawStretched(gfx::TBitmap32& Dest, const gfx::TBitmap32& Frame, int X, int Y, int W, int H) {
+    gfx::TBitmap32 body(W, H);
+    body.Clear(0);
+    vadiro::StretchBitmap(Frame, body, true);
+    body.SetDrawMode(gfx::TDrawMode::dmBlend);
+    Dest.Draw(X, Y, body);
+}
+
+void DrawFrame(gfx::TBitmap32& Dest, const std::unique_ptr<vadiro::TVaDiroImage>& Frame, int X,
+               int Y) {
+    if (!Frame) return;
+    Frame->SetDrawMode(gfx::TDrawMode::dmBlend);
+    Dest.Draw(X, Y, *Frame);
+}
+
+gfx::TColor32 Mix(gfx::TColor32 a, gfx::TColor32 b, double t) {
+    auto ch = [&](int shift) {
+        double v = double((a >> shift) & 255) * (1 - t) + double((b >> shift) & 255) * t;
+        return gfx::TColor32(std::lround(v)) << shift;
+    };
+    return 0xFF000000u | ch(16) | ch(8) | ch(0);
+}
+
+} // namespace
+
+void TGalleryForm::PaintShowcase(TCanvas& Canvas) {
+    const int w = kShowcaseW, h = ClientHeight() - kShowcaseY - 12;
+    if (h < 40) return;
+    if (FShowcase.Width() != w || FShowcase.Height() != h) {
+        // A diagonal gradient from deep blue through teal to amber, with round corners.
+        gfx::TBitmap32 mask(w, h);
+        mask.Clear(0);
+        gfx::FillPath(mask, RoundRectPath(0, 0, w, h, 10), 0xFFFFFFFF);
+        FShowcase.SetSize(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double t = (0.8 * x / (w - 1) + 0.2 * y / (h - 1));
+                gfx::TColor32 c = t < 0.55 ? Mix(0xFF173F8A, 0xFF1F8F95, t / 0.55)
+                                           : Mix(0xFF1F8F95, 0xFFF0A040, (t - 0.55) / 0.45);
+                FShowcase.SetPixel(x, y, gfx::SetAlpha(c, gfx::AlphaComponent(mask.Pixel(x, y))));
+            }
+        TBitmap32Canvas text(FShowcase);
+        text.Font()->SetColor(gfx::clWhite);
+        text.Font()->SetStyle(TFontStyles{TFontStyle::fsBold});
+        text.TextOut(14, 10, "Built-in skin");
+        const int titleWidth = text.TextWidth("Built-in skin");
+        text.Font()->SetStyle(TFontStyles{});
+        text.Font()->SetColor(gfx::TColor(0xF5E6D8));
+        text.TextOut(14 + titleWidth + 6, 10, "painted in OnPaint");
+        // Skinned button bodies in three states, stretched from their frames.
+        auto buttons = SkinFrames("VaDiroButton");
+        const char* states[] = {"Normal", "Hot", "Pressed"};
+        text.Font()->SetColor(gfx::TColor(0x303030));
+        for (int i = 0; i < 3 && i < int(buttons.size()); ++i) {
+            const int bx = 14 + i * 100;
+            DrawStretched(FShowcase, *buttons[size_t(i)], bx, 36, 92, 30);
+            TRect face = gfx::Bounds(bx, 36, 92, 30);
+            text.TextRect(face, states[i], kCentered);
+        }
+        // Switches, check boxes and radio buttons as their strips hold them.
+        int x = 14;
+        for (const char* id : {"VaDiroSwitch_on", "VaDiroSwitch_off"}) {
+            auto f = SkinFrames(id);
+            if (f.empty()) continue;
+            DrawFrame(FShowcase, f.front(), x, 82);
+            x += f.front()->Width() + 10;
+        }
+        for (const char* id : {"VaDiroCheckBox", "VaDiroRadiobtn"})
+            for (auto& f : SkinFrames(id)) {
+                DrawFrame(FShowcase, f, x, 84);
+                x += f->Width() + 8;
+            }
+        // The message icons, under the badge: the detail its translucency shows.
+        x = 339;
+        for (const char* id : {"VaDiroMsgIcon_Info", "VaDiroMsgIcon_OK", "VaDiroMsgIcon_Warn"}) {
+            vadiro::TVaDiroImage* icon = vadiro::TVaDiroResManagerObj()->GetImageByName(id, false);
+            if (!icon) continue;
+            icon->SetDrawMode(gfx::TDrawMode::dmBlend);
+            FShowcase.Draw(x, 10, *icon);
+            x += icon->Width() + 12;
+        }
+        FShowcase.SetDrawMode(gfx::TDrawMode::dmBlend);
+    }
+    Canvas.Draw(kShowcaseX, kShowcaseY, FShowcase);
+}
+
 TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner) {
     SetCaption("VaDiro gallery");
+    OnPaint = [this](TObject*) { PaintShowcase(*Canvas()); };
     SetBounds(120, 100, 520, 340);
     SetColor(gfx::clBtnFace);
     FStates = new TStatesBox(this);

@@ -2,6 +2,7 @@
 // with per-pixel alpha over it. Each component the library gains joins it.
 #pragma once
 
+#include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/PaintBox32.h"
 
@@ -43,7 +44,8 @@ private:
     bool FPressed = false;
 };
 
-// A focusable box that shows the keys pressed on it and the text typed into it.
+// A focusable one-line typing box: the text typed into it, and a blinking caret at its end
+// while it has the focus. It remembers the keys pressed on it (for the tests that drive it).
 class TKeyBox : public vcl::TCustomControl {
 public:
     explicit TKeyBox(vcl::TComponent* AOwner);
@@ -51,6 +53,8 @@ public:
     // Virtual keys of the key-down messages, in order.
     const std::vector<int>& Keys() const { return FKeys; }
     void ClearInput();
+    // Whether the caret is drawn now (it blinks while the box has the focus).
+    bool CaretShown() const { return FCaretOn && FFocused; }
 
 protected:
     void Paint() override;
@@ -60,12 +64,19 @@ protected:
     void Dispatch(vcl::TMessage& Message) override;
 
 private:
+    // Shows the caret and starts its blinking over (after input, so that it never hides what
+    // was just typed).
+    void RestartCaret();
     std::u32string FTyped;
     std::vector<int> FKeys;
+    vcl::TTimer* FCaretTimer = nullptr;
+    bool FCaretOn = true;
+    bool FFocused = false;
 };
 
-// The gallery form. Its layered badge (a half-transparent rounded plate with text) lies over
-// the form's lower right corner and follows the form.
+// The gallery form. Its lower part, painted in OnPaint, shows the built-in skin's images on a
+// colour gradient; its layered badge (a half-transparent rounded plate with text) lies over
+// the right of that part, so that what is under it shows through, and follows the form.
 class TGalleryForm : public vcl::TForm {
 public:
     explicit TGalleryForm(vcl::TComponent* AOwner);
@@ -79,6 +90,8 @@ public:
     static constexpr int kBadgeX = 330, kBadgeY = 200, kBadgeW = 170, kBadgeH = 100;
     // The badge's plate colour: straight alpha, half transparent.
     static constexpr gfx::TColor32 kBadgeColor = 0x802050E0;
+    // The skin showcase, in client coordinates.
+    static constexpr int kShowcaseX = 12, kShowcaseY = 176, kShowcaseW = 488;
 
 protected:
     void Dispatch(vcl::TMessage& Message) override;
@@ -86,6 +99,10 @@ protected:
 
 private:
     void PlaceBadge();
+    // OnPaint: the skin showcase.
+    void PaintShowcase(vcl::TCanvas& Canvas);
+    // The showcase's picture, made on first painting at the size it is drawn.
+    gfx::TBitmap32 FShowcase;
     TStatesBox* FStates = nullptr;
     TDemoButton* FButton = nullptr;
     TKeyBox* FKeyBox = nullptr;

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vadiro_gallery: %s\n", e.what());
         return 1;
     }
-    const bool headless = dynamic_cast<win::THeadlessBackend*>(&win::Backend()) != nullptr;
+    const bool headless = vcl::Application->Headless();
     if (headless) {
         if (!MakeFolder(out)) return 1;
         std::printf("VaDiro gallery (headless), written to %s:\n", fs::absolute(out).c_str());

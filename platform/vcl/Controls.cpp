@@ -4,6 +4,7 @@
 #include "platform/vcl/Streaming.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 namespace vcl {
@@ -27,7 +28,14 @@ TComponentRef<TControl> gMouseControl;
 int MulDivRound(int v, int num, int den) {
     if (den == 0) return v;
     int64_t p = int64_t(v) * num;
-    return int((p >= 0 ? p + den / 2 : p - den / 2) / den);
+    return int(std::clamp<int64_t>((p >= 0 ? p + den / 2 : p - den / 2) / den, INT_MIN, INT_MAX));
+}
+
+// Controls are placed as the window system places windows: positions within its coordinate
+// limits and sizes within its largest window side, so that a position plus a size (or an
+// anchor distance) never overflows, whatever a form file or a caller asks for.
+int ClampSide(int64_t v) {
+    return int(std::clamp<int64_t>(v, 0, kMaxWindowSide));
 }
 
 // Tells the control now under the mouse and the one before of the change.
@@ -506,11 +514,11 @@ void TControl::ConstrainedResize(int& NewWidth, int& NewHeight) {
 }
 
 bool TControl::CheckNewSize(int& NewWidth, int& NewHeight) {
-    int w = NewWidth, h = NewHeight;
+    int w = ClampSide(NewWidth), h = ClampSide(NewHeight);
     if (!CanResize(w, h)) return false;
     ConstrainedResize(w, h);
-    NewWidth = std::max(w, 0);
-    NewHeight = std::max(h, 0);
+    NewWidth = ClampSide(w);
+    NewHeight = ClampSide(h);
     return true;
 }
 
@@ -518,6 +526,8 @@ void TControl::Changed() {}
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!CheckNewSize(AWidth, AHeight)) return;
+    ALeft = ClampCoord(ALeft);
+    ATop = ClampCoord(ATop);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     bool sized = AWidth != FWidth || AHeight != FHeight;
     InvalidateControl(FVisible, false);
@@ -537,27 +547,27 @@ TRect TControl::ClientRect() {
 }
 
 void TControl::SetClientWidth(int Value) {
-    SetWidth(FWidth - ClientWidth() + Value);
+    SetWidth(ClampSide(int64_t(FWidth) - ClientWidth() + Value));
 }
 
 void TControl::SetClientHeight(int Value) {
-    SetHeight(FHeight - ClientHeight() + Value);
+    SetHeight(ClampSide(int64_t(FHeight) - ClientHeight() + Value));
 }
 
 TPoint TControl::ClientOrigin() {
     if (!FParent) return {FLeft, FTop};
     TPoint p = FParent->ClientOrigin();
-    return {p.X + FLeft, p.Y + FTop};
+    return {ClampCoord(int64_t(p.X) + FLeft), ClampCoord(int64_t(p.Y) + FTop)};
 }
 
 TPoint TControl::ClientToScreen(TPoint P) {
     TPoint o = ClientOrigin();
-    return {P.X + o.X, P.Y + o.Y};
+    return {ClampCoord(int64_t(P.X) + o.X), ClampCoord(int64_t(P.Y) + o.Y)};
 }
 
 TPoint TControl::ScreenToClient(TPoint P) {
     TPoint o = ClientOrigin();
-    return {P.X - o.X, P.Y - o.Y};
+    return {ClampCoord(int64_t(P.X) - o.X), ClampCoord(int64_t(P.Y) - o.Y)};
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -796,6 +806,8 @@ void TControl::ScaleForPPI(int NewPPI) {
     c.SetMaxWidth(MulDivRound(c.MaxWidth(), NewPPI, old));
     c.SetMaxHeight(MulDivRound(c.MaxHeight(), NewPPI, old));
     FConstraints.OnChange = [this]() { SetBounds(FLeft, FTop, FWidth, FHeight); };
+    // A font of the control's own grows with it; a parent's font reaches it scaled already.
+    if (!FParentFont) FFont->SetHeight(MulDivRound(FFont->Height(), NewPPI, old));
     SetBounds(MulDivRound(FLeft, NewPPI, old), MulDivRound(FTop, NewPPI, old),
               MulDivRound(FWidth, NewPPI, old), MulDivRound(FHeight, NewPPI, old));
 }
@@ -1079,6 +1091,8 @@ TControl* TWinControl::ControlAtPos(TPoint Pos, bool AllowDisabled, bool AllowWi
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     if (!CheckNewSize(AWidth, AHeight)) return;
+    ALeft = ClampCoord(ALeft);
+    ATop = ClampCoord(ATop);
     if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
     bool sized = AWidth != FWidth || AHeight != FHeight;
     FLeft = ALeft;
@@ -1242,19 +1256,19 @@ void TWinControl::DoAlign(TAlign AAlign, TControl* AControl, TRect& Rect) {
         switch (AAlign) {
         case TAlign::alTop:
             c->SetBounds(Rect.Left, Rect.Top, w, c->FHeight);
-            Rect.Top += c->FHeight;
+            Rect.Top = ClampCoord(int64_t(Rect.Top) + c->FHeight);
             break;
         case TAlign::alBottom:
             c->SetBounds(Rect.Left, Rect.Bottom - c->FHeight, w, c->FHeight);
-            Rect.Bottom -= c->FHeight;
+            Rect.Bottom = ClampCoord(int64_t(Rect.Bottom) - c->FHeight);
             break;
         case TAlign::alLeft:
             c->SetBounds(Rect.Left, Rect.Top, c->FWidth, h);
-            Rect.Left += c->FWidth;
+            Rect.Left = ClampCoord(int64_t(Rect.Left) + c->FWidth);
             break;
         case TAlign::alRight:
             c->SetBounds(Rect.Right - c->FWidth, Rect.Top, c->FWidth, h);
-            Rect.Right -= c->FWidth;
+            Rect.Right = ClampCoord(int64_t(Rect.Right) - c->FWidth);
             break;
         case TAlign::alClient:
             c->SetBounds(Rect.Left, Rect.Top, w, h);
@@ -1681,6 +1695,48 @@ void TWinControl::PaintHandler(TMessage& Message) {
     PaintWindow(dc);
     if (alive && !FControls.empty()) PaintControls(dc, nullptr);
     EndPaint(h, &ps);
+}
+
+void TWinControl::PaintTo(HDC DC, int X, int Y) {
+    if (!DC) return;
+    TComponentRef<TWinControl> alive(this);
+    // Where the client area lies in the window (a frame moves it in).
+    TPoint client{0, 0};
+    if (FHandle) {
+        RECT wr;
+        GetWindowRect(FHandle, &wr);
+        POINT o{0, 0};
+        win::ClientToScreen(FHandle, &o);
+        client = {o.X - wr.Left, o.Y - wr.Top};
+    }
+    int saved = SaveDC(DC);
+    POINT old;
+    GetViewportOrgEx(DC, &old);
+    IntersectClipRect(DC, X, Y, int(std::min<int64_t>(int64_t(X) + FWidth, INT_MAX)),
+                      int(std::min<int64_t>(int64_t(Y) + FHeight, INT_MAX)));
+    SetViewportOrgEx(DC, ClampCoord(int64_t(old.X) + X + client.X),
+                     ClampCoord(int64_t(old.Y) + Y + client.Y), nullptr);
+    TRect area = ClientRect();
+    IntersectClipRect(DC, 0, 0, area.Width(), area.Height());
+    FControlState.Include(TControlStateFlag::csPaintCopy);
+    Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(DC), 0);
+    if (alive) Perform(WM_PAINT, reinterpret_cast<WPARAM>(DC), 0);
+    if (alive) {
+        std::vector<TComponentRef<TWinControl>> kids(FWinControls.begin(), FWinControls.end());
+        for (auto& k : kids)
+            if (TWinControl* c = k.Get(); c && c->FParent == this && c->FVisible)
+                c->PaintTo(DC, c->FLeft, c->FTop);
+    }
+    if (alive) FControlState.Exclude(TControlStateFlag::csPaintCopy);
+    RestoreDC(DC, saved);
+}
+
+void TWinControl::PaintTo(TCanvas* Canvas, int X, int Y) {
+    if (!Canvas) return;
+    Canvas->Lock();
+    PaintTo(Canvas->Handle(), X, Y);
+    Canvas->Unlock();
+    if (HDC dc = Canvas->Handle()) DCChanged(dc);
 }
 
 void TWinControl::PaintControls(HDC DC, TControl* First) {

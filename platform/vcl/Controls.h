@@ -505,6 +505,12 @@ public:
     void Invalidate() override;
     void Repaint() override;
     void Update() override;
+    // Paints a picture of the control into DC with the control's top-left at (X, Y): its
+    // background, itself and its windowless children, then its visible windowed children over
+    // them, each clipped to itself. The client area lands where it lies in the window; a
+    // frame of the window system is not drawn. Works whether the control shows or not.
+    void PaintTo(HDC DC, int X, int Y);
+    void PaintTo(TCanvas* Canvas, int X, int Y);
     void SetText(const std::string& Value) override;
     void ScaleForPPI(int NewPPI) override;
     // Scales the children to the new pixels per inch.

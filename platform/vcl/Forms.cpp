@@ -44,11 +44,42 @@ void RegisterFormClasses() {
         .Integer("AlphaBlendValue", &TCustomForm::AlphaBlendValue, &TCustomForm::SetAlphaBlendValue)
         .Default(255)
         .Boolean("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
-        .Default(false);
+        .Default(false)
+        .Boolean("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled)
+        .Default(true);
     RegisterClass<TForm, TCustomForm>("TForm");
 }
 
 // --- TCustomForm --------------------------------------------------------------------------------
+
+// The form's canvas: the paint DC while painting, else a DC of the window taken on demand.
+class TCustomForm::TFormCanvas : public TCanvas {
+public:
+    explicit TFormCanvas(TCustomForm* Form) : FForm(Form) {}
+    ~TFormCanvas() override { FreeOwnDC(); }
+    void FreeOwnDC() {
+        if (!FOwnDC) return;
+        if (HandleAllocated()) SetHandle(nullptr);
+        ReleaseDC(FWnd, FOwnDC);
+        FOwnDC = nullptr;
+        FWnd = nullptr;
+    }
+
+protected:
+    void CreateHandle() override {
+        FreeOwnDC();
+        FWnd = FForm->Handle();
+        FOwnDC = GetDC(FWnd);
+        if (!FOwnDC) return;
+        SetFont(FForm->Font());
+        SetHandle(FOwnDC);
+    }
+
+private:
+    TCustomForm* FForm;
+    HWND FWnd = nullptr;
+    HDC FOwnDC = nullptr;
+};
 
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
     RegisterFormClasses();
@@ -66,6 +97,7 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner) {
 TCustomForm::~TCustomForm() {
     Destroying();
     FireEvent(this, OnDestroy, this);
+    FCanvas.reset();
     DestroyComponents();
     if (Screen) Screen->RemoveForm(this);
 }
@@ -172,14 +204,142 @@ void TCustomForm::UpdateLayered() {
     if (!FHandle) return;
     DWORD ex = DWORD(GetWindowLong(FHandle, GWL_EXSTYLE));
     if (FAlphaBlend) {
-        if (!(ex & WS_EX_LAYERED))
+        if (!(ex & WS_EX_LAYERED)) {
             SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex | WS_EX_LAYERED));
+            FLayeredByForm = true;
+        } else if (!FLayeredByForm) {
+            FAttributesByForm = true;
+        }
         SetLayeredWindowAttributes(FHandle, 0, FAlphaBlendValue, LWA_ALPHA);
-    } else if (ex & WS_EX_LAYERED) {
+    } else if ((ex & WS_EX_LAYERED) && FLayeredByForm) {
+        FLayeredByForm = false;
         SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex & ~WS_EX_LAYERED));
         RedrawWindow(FHandle, nullptr, nullptr,
                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    } else if ((ex & WS_EX_LAYERED) && FAttributesByForm) {
+        // The layering is the application's: only the form's translucency goes.
+        FAttributesByForm = false;
+        SetLayeredWindowAttributes(FHandle, 0, 255, LWA_ALPHA);
     }
+}
+
+TCanvas* TCustomForm::Canvas() {
+    if (!FCanvas) {
+        FCanvas = std::make_unique<TFormCanvas>(this);
+        FCanvas->Brush()->SetColor(FColor);
+        FCanvas->SetFont(FFont.get());
+    }
+    return FCanvas.get();
+}
+
+void TCustomForm::FreeCanvasDC() {
+    if (FCanvas) FCanvas->FreeOwnDC();
+}
+
+void TCustomForm::PaintWindow(HDC DC) {
+    TCanvas* canvas = Canvas();
+    if (canvas->LockCount() > 0) return; // painting already
+    FreeCanvasDC();
+    canvas->Lock();
+    canvas->SetHandle(DC);
+    canvas->SetFont(FFont.get());
+    TComponentRef<TCustomForm> alive(this);
+    Paint();
+    if (!alive) return;
+    canvas->SetHandle(nullptr);
+    canvas->Unlock();
+}
+
+void TCustomForm::Paint() {
+    FireEvent(this, OnPaint, this);
+}
+
+std::unique_ptr<TBitmap> TCustomForm::GetFormImage() {
+    TRect client = ClientRect();
+    auto image = std::make_unique<TBitmap>(client.Width(), client.Height());
+    HDC dc = image->Canvas()->Handle();
+    if (!dc) return image;
+    // The client area goes to the image's origin, wherever the frame puts it in the window.
+    POINT o{0, 0};
+    win::ClientToScreen(Handle(), &o);
+    RECT wr;
+    GetWindowRect(Handle(), &wr);
+    PaintTo(dc, wr.Left - o.X, wr.Top - o.Y);
+    return image;
+}
+
+void TCustomForm::CreateWnd() {
+    TWinControl::CreateWnd();
+    if (!FHandle) return;
+    FLayeredByForm = FAlphaBlend;
+    FAttributesByForm = false;
+    std::unique_ptr<TKeptLayer> kept = std::move(FKeptLayer);
+    if (!kept) return;
+    // The application's layering comes back on the new window, with what it showed.
+    DWORD ex = DWORD(GetWindowLong(FHandle, GWL_EXSTYLE));
+    if (!(ex & WS_EX_LAYERED)) SetWindowLong(FHandle, GWL_EXSTYLE, LONG_PTR(ex | WS_EX_LAYERED));
+    if (kept->Attributes) {
+        SetLayeredWindowAttributes(FHandle, kept->Key, kept->Alpha, kept->Flags);
+    } else if (kept->Image) {
+        HDC dc = CreateBitmapDC(kept->Image.get());
+        BLENDFUNCTION blend;
+        blend.AlphaFormat = AC_SRC_ALPHA;
+        POINT at{0, 0};
+        POINT size{kept->Image->Width(), kept->Image->Height()};
+        UpdateLayeredWindow(FHandle, nullptr, nullptr, &size, dc, &at, 0, &blend, ULW_ALPHA);
+        DeleteDC(dc);
+    }
+}
+
+void TCustomForm::DestroyWnd() {
+    FreeCanvasDC();
+    FKeptLayer.reset();
+    if (FHandle && !FParent && !FLayeredByForm &&
+        (DWORD(GetWindowLong(FHandle, GWL_EXSTYLE)) & WS_EX_LAYERED) &&
+        !ComponentState().Contains(TComponentStateFlag::csDestroying)) {
+        auto kept = std::make_unique<TKeptLayer>();
+        // Under the form's own alpha only the style is the application's (AlphaBlend sets the
+        // alpha again on showing).
+        if (!FAttributesByForm &&
+            GetLayeredWindowAttributes(FHandle, &kept->Key, &kept->Alpha, &kept->Flags))
+            kept->Attributes = true;
+        if (!FAttributesByForm && !kept->Attributes) {
+            // Content given by UpdateLayeredWindow, as the screen shows it.
+            auto image = std::make_unique<gfx::TBitmap32>();
+            if (ComposeWindowImage(FHandle, *image)) kept->Image = std::move(image);
+        }
+        FKeptLayer = std::move(kept);
+    }
+    TWinControl::DestroyWnd();
+}
+
+void TCustomForm::ChangeScaleForMonitor(int NewPPI, const TRect* Suggested) {
+    int old = FCurrentPPI;
+    if (!FScaled || FParent || NewPPI <= 0 || NewPPI == old) return;
+    TComponentRef<TCustomForm> alive(this);
+    if (!FireEvent(this, OnBeforeMonitorDpiChanged, this, old, NewPPI)) return;
+    // The form takes its new size first, so that the children scaled after it record their
+    // anchors against the new client area and the realignment at the end moves nothing twice.
+    DisableAlign();
+    FCurrentPPI = NewPPI;
+    auto& c = FConstraints;
+    auto onChange = std::move(c.OnChange);
+    c.OnChange = nullptr;
+    c.SetMinWidth(gfx::MulDiv(c.MinWidth(), NewPPI, old));
+    c.SetMinHeight(gfx::MulDiv(c.MinHeight(), NewPPI, old));
+    c.SetMaxWidth(gfx::MulDiv(c.MaxWidth(), NewPPI, old));
+    c.SetMaxHeight(gfx::MulDiv(c.MaxHeight(), NewPPI, old));
+    c.OnChange = std::move(onChange);
+    bool parentFont = FParentFont;
+    FFont->SetHeight(gfx::MulDiv(FFont->Height(), NewPPI, old));
+    FParentFont = parentFont;
+    if (Suggested)
+        SetBounds(Suggested->Left, Suggested->Top, Suggested->Width(), Suggested->Height());
+    if (alive) ScaleControlsForDpi(NewPPI);
+    if (!alive) return;
+    EnableAlign();
+    Realign();
+    FireEvent(this, OnAfterMonitorDpiChanged, this, old, NewPPI);
 }
 
 void TCustomForm::Show() {
@@ -459,6 +619,17 @@ void TCustomForm::Dispatch(TMessage& Message) {
     case WM_CLOSE:
         Close();
         return;
+    case WM_WINDOWPOSCHANGED:
+        FreeCanvasDC(); // its clip was made for the old place
+        break;
+    case CM_COLORCHANGED:
+        if (FCanvas) FCanvas->Brush()->SetColor(FColor);
+        break;
+    case WM_DPICHANGED:
+        ChangeScaleForMonitor(LOWORD(Message.WParam),
+                              reinterpret_cast<const TRect*>(Message.LParam));
+        Message.Result = 0;
+        return;
     case CM_RELEASE:
         delete this;
         return;
@@ -580,6 +751,9 @@ void TScreen::RefreshMonitors() {
         m->FBounds = info.rcMonitor;
         m->FWorkArea = info.rcWork;
         m->FPrimary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+        UINT dpi = 96;
+        GetDpiForMonitor(h, MDT_EFFECTIVE_DPI, &dpi, nullptr);
+        m->FPixelsPerInch = int(dpi);
         FMonitors.push_back(std::move(m));
     }
     std::stable_partition(FMonitors.begin(), FMonitors.end(),
@@ -674,6 +848,10 @@ void TApplication::Initialize(int argc, char** argv) {
     }
 }
 
+bool TApplication::Headless() const {
+    return BackendInstalled() && Backend().Headless();
+}
+
 HWND TApplication::Handle() {
     if (!FHandle || !IsWindow(FHandle)) FHandle = AllocateHWnd([this](TMessage& m) { WndProc(m); });
     return FHandle;
@@ -752,6 +930,10 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::Idle() {
+    // Device contexts taken by form canvases outside painting go back while nothing happens.
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            Screen->Forms(i)->FreeCanvasDC();
     bool done = true;
     if (OnIdle) {
         TIdleEvent call = OnIdle;

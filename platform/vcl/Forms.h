@@ -47,6 +47,7 @@ inline constexpr TModalResult mrNoToAll = 13;
 inline constexpr TModalResult mrYesToAll = 14;
 
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TMonitorDpiChangedEvent = std::function<void(TObject* Sender, int OldDPI, int NewDPI)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 // An operation the object's state does not allow (showing a visible form modally, ...).
@@ -83,6 +84,11 @@ public:
     void SetAlphaBlendValue(uint8_t Value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    // Whether the form follows the scale of the monitor it is on: moved onto a monitor of
+    // another pixels per inch, it takes the size the window system suggests and scales its
+    // controls (positions, sizes, constraints and fonts) by the change.
+    bool Scaled() const { return FScaled; }
+    void SetScaled(bool Value) { FScaled = Value; }
     TFormState FormState() const { return FFormState; }
     bool Active() const { return FActive; }
 
@@ -115,12 +121,24 @@ public:
     TRect ClientRect() override;
     TPoint ClientOrigin() override;
 
+    // The canvas on the client area. While the form paints (OnPaint) it draws on the paint DC;
+    // outside painting it takes a DC of the window on first use, and what it draws lasts until
+    // the window paints that part again (the DC is let go when the form paints, moves or
+    // sizes, and when the application goes idle).
+    TCanvas* Canvas();
+    // The client area with its controls as the user sees them, painted into a new bitmap of
+    // the client area's size (the form need not be showing).
+    std::unique_ptr<TBitmap> GetFormImage();
+
     // Runs OnCreate; CreateForm calls it once the form is constructed.
     virtual void DoCreate();
     // Streaming: the child controls the form owns, then its other components.
     void GetChildren(const std::function<void(TComponent*)>& Proc, TComponent* Root) override;
 
     TNotifyEvent OnCreate;
+    // Paints on Canvas when the client area is painted: after the background, before the
+    // controls of the form are drawn over it.
+    TNotifyEvent OnPaint;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
@@ -128,9 +146,14 @@ public:
     TNotifyEvent OnDestroy;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
+    // Around the scaling to a new monitor's pixels per inch.
+    TMonitorDpiChangedEvent OnBeforeMonitorDpiChanged;
+    TMonitorDpiChangedEvent OnAfterMonitorDpiChanged;
 
 protected:
     void CreateParams(TCreateParams& Params) override;
+    // WM_DPICHANGED: the new pixels per inch and the window rectangle suggested for it.
+    virtual void ChangeScaleForMonitor(int NewPPI, const TRect* Suggested);
     void Dispatch(TMessage& Message) override;
     virtual void DoShow();
     virtual void DoHide();
@@ -150,16 +173,42 @@ protected:
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
     bool FKeyPreview = false;
+    bool FScaled = true;
     bool FActive = false;
     TFormState FFormState;
     TModalResult FModalResult = mrNone;
     TComponentRef<TWinControl> FActiveControl;
     TComponentRef<TWinControl> FFocusedControl;
 
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    void PaintWindow(HDC DC) override;
+    // Runs OnPaint.
+    virtual void Paint();
+    // Lets go of the DC the canvas took outside painting.
+    void FreeCanvasDC();
+
 private:
     void UpdateLayered();
     void ActivateFocus();
     bool FPositioned = false;
+    // Whether the form itself made its window layered (for AlphaBlend), and so may undo it;
+    // a window the application made layered is left so.
+    bool FLayeredByForm = false;
+    // Set while the form's constant alpha holds a window the application made layered.
+    bool FAttributesByForm = false;
+    // What the application made of the window's layering, carried over a new handle.
+    struct TKeptLayer {
+        bool Attributes = false;
+        win::COLORREF Key = 0;
+        win::BYTE Alpha = 255;
+        win::DWORD Flags = 0;
+        std::unique_ptr<gfx::TBitmap32> Image;
+    };
+    std::unique_ptr<TKeptLayer> FKeptLayer;
+    class TFormCanvas;
+    std::unique_ptr<TFormCanvas> FCanvas;
+    friend class TApplication;
 };
 
 // The form an application designs.
@@ -180,7 +229,8 @@ public:
     int Width() const { return FBounds.Width(); }
     int Height() const { return FBounds.Height(); }
     bool Primary() const { return FPrimary; }
-    int PixelsPerInch() const { return 96; }
+    // The monitor's scale: 96 is 100 %.
+    int PixelsPerInch() const { return FPixelsPerInch; }
 
 private:
     friend class TScreen;
@@ -189,6 +239,7 @@ private:
     TRect FBounds;
     TRect FWorkArea;
     bool FPrimary = false;
+    int FPixelsPerInch = 96;
 };
 
 // The screen: the forms of the application, the active form and control, the monitors.
@@ -261,6 +312,9 @@ public:
     // display can be opened, headless otherwise; --sdl or --headless among the arguments, or
     // VADIRO_BACKEND=sdl|headless, force one (a forced SDL that cannot start throws).
     void Initialize(int argc = 0, char** argv = nullptr);
+    // True when the forms are on a desktop no display shows (the headless backend): an
+    // application then writes pictures of them (GetFormImage) instead of running its loop.
+    bool Headless() const;
     // Makes a form owned by the application; the first becomes the main form.
     template <class T> T* CreateForm() {
         T* form = new T(this);

@@ -80,6 +80,10 @@ public:
     // and the keyboard layout); TranslateMessage then makes characters only for control keys.
     virtual bool DeliversText() const { return false; }
 
+    // True for a desktop nobody sees (tests, pictures written to files): windows exist and
+    // paint, but no display shows them.
+    virtual bool Headless() const { return false; }
+
     virtual bool ClipboardText(std::string& text) = 0;
     virtual void SetClipboardText(const std::string& text) = 0;
     virtual void ClearClipboard() = 0;

@@ -307,9 +307,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_NCCALCSIZE: {
+        // No rectangle in either form: nothing to compute (and nothing to reach through).
+        if (!lParam || w->Minimized()) return 0;
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0]
                          : reinterpret_cast<RECT*>(lParam);
-        if (!r || w->Minimized()) return 0;
         TFrameMetrics f = DefaultFrame(w->Style, w->ExStyle);
         r->Left += f.Border;
         r->Right -= f.Border;

@@ -74,6 +74,30 @@ TMonitorDesc MonitorOfRect(const RECT& r) {
     return MonitorList()[size_t(MonitorIndex(r, MONITOR_DEFAULTTONEAREST))];
 }
 
+int MonitorDpi(const TMonitorDesc& m) {
+    // Held to what a real display can have, so that scaled sizes stay within the limits.
+    return m.PixelsPerInch > 0 ? std::clamp(m.PixelsPerInch, 24, 96 * 16) : 96;
+}
+
+void CheckWindowDpi(HWND hwnd) {
+    TWindow* w = Win(hwnd);
+    if (!w || w->IsChild() || w->Destroying || w->Minimized() || w->InDpiChange) return;
+    int dpi = MonitorDpi(MonitorOfRect(w->WindowRect));
+    int old = w->Dpi;
+    if (dpi == old) return;
+    w->Dpi = dpi;
+    // As per-monitor aware windows are told: the window's rectangle scaled by the change of
+    // scale, at the same place; the window applies it (or not) itself.
+    RECT r = w->WindowRect;
+    auto scale = [&](int v) {
+        return int(std::clamp<int64_t>((int64_t(v) * dpi + old / 2) / old, 0, kMaxWindowSide));
+    };
+    RECT suggested = gfx::Bounds(r.Left, r.Top, scale(r.Width()), scale(r.Height()));
+    w->InDpiChange = true;
+    SendMessage(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    if ((w = Win(hwnd))) w->InDpiChange = false;
+}
+
 } // namespace detail
 
 using namespace detail;
@@ -118,6 +142,23 @@ bool GetMonitorInfo(HMONITOR monitor, MONITORINFO* info) {
     info->rcWork = d.WorkArea;
     info->dwFlags = v == 0x1000 ? MONITORINFOF_PRIMARY : 0;
     return true;
+}
+
+bool GetDpiForMonitor(HMONITOR monitor, int, UINT* dpiX, UINT* dpiY) {
+    uintptr_t v = reinterpret_cast<uintptr_t>(monitor);
+    std::vector<TMonitorDesc> m = MonitorList();
+    if (v < 0x1000 || v >= 0x1000 + m.size()) return false;
+    UINT dpi = UINT(MonitorDpi(m[v - 0x1000]));
+    if (dpiX) *dpiX = dpi;
+    if (dpiY) *dpiY = dpi;
+    return true;
+}
+
+UINT GetDpiForWindow(HWND hwnd) {
+    TWindow* w = Win(hwnd);
+    if (!w) return 0;
+    TWindow* root = Win(GetAncestor(hwnd, GA_ROOT));
+    return UINT(root ? root->Dpi : w->Dpi);
 }
 
 bool EnumDisplayMonitors(HDC, const RECT* clip, MONITORENUMPROC proc, LPARAM data) {

@@ -26,6 +26,7 @@ public:
     // Off by default: keys type their own characters. On, it stands in for a backend whose
     // keyboard layout types the text (tests then type it with TypeText).
     bool DeliversText() const override { return FDeliversText; }
+    bool Headless() const override { return true; }
     void SetDeliversText(bool Value) { FDeliversText = Value; }
     bool ClipboardText(std::string& text) override;
     void SetClipboardText(const std::string& text) override;

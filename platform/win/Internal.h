@@ -61,6 +61,11 @@ struct TWindow {
 
     DWORD TrackFlags = 0; // TME_LEAVE | TME_NONCLIENT while tracked
 
+    // Top-level windows: the scale of the monitor the window lies on, and whether it is being
+    // told of a new one (so that its answer does not start another change).
+    int Dpi = 96;
+    bool InDpiChange = false;
+
     bool IsChild() const { return (Style & WS_CHILD) != 0 && Parent; }
     bool Visible() const { return (Style & WS_VISIBLE) != 0; }
     bool Minimized() const { return (Style & WS_MINIMIZE) != 0; }
@@ -229,6 +234,10 @@ void KillTimersOf(HWND hwnd);
 // Monitors.
 std::vector<TMonitorDesc> MonitorList();
 TMonitorDesc MonitorOfRect(const RECT& r);
+// A monitor's pixels per inch, 96 for a backend that reports none.
+int MonitorDpi(const TMonitorDesc& m);
+// Sends WM_DPICHANGED to a top-level window that now lies mostly on a monitor of another scale.
+void CheckWindowDpi(HWND hwnd);
 
 // Default frame metrics of a window (DefWindowProc's non-client area).
 struct TFrameMetrics {

@@ -376,6 +376,7 @@ bool SetWindowPosImpl(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT 
         wp.hwndInsertAfter = (it == list.begin() || it == list.end()) ? HWND_TOP : *(it - 1);
     }
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
+    if (moved || sized) CheckWindowDpi(hwnd);
     return true;
 }
 
@@ -497,6 +498,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     else
         ZInsert(*w, HWND_TOP);
     if (!w->IsChild()) {
+        w->Dpi = MonitorDpi(MonitorOfRect(w->WindowRect));
         ResizeSurface(*w);
         Back().SurfaceCreated(hwnd);
         Back().SurfaceBoundsChanged(hwnd, w->WindowRect);

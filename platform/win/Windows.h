@@ -676,6 +676,15 @@ HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
 HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
 bool GetMonitorInfo(HMONITOR monitor, MONITORINFO* info);
 bool EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC proc, LPARAM data);
+// A monitor's pixels per inch (96 is 100 %); one value for both axes. False for an unknown
+// monitor.
+inline constexpr int MDT_EFFECTIVE_DPI = 0;
+bool GetDpiForMonitor(HMONITOR monitor, int dpiType, UINT* dpiX, UINT* dpiY);
+// The pixels per inch of the monitor a window's top-level window lies on (0 for no window).
+// A top-level window moved or sized onto a monitor of another scale is sent WM_DPICHANGED:
+// the new value in both words of WParam and, in LParam, a RECT* suggesting the window's
+// rectangle scaled to it at the same position; DefWindowProc leaves the window as it is.
+UINT GetDpiForWindow(HWND hwnd);
 int GetSystemMetrics(int index);
 bool SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
 DWORD GetSysColor(int index); // $00BBGGRR

@@ -2,6 +2,10 @@
 // needed, alignment and anchors, mouse events and focus.
 #include "VclTestUtil.h"
 
+#include "platform/vcl/Streaming.h"
+
+#include <climits>
+
 using namespace vcl;
 using namespace vcltest;
 namespace wt = win::testing;
@@ -316,6 +320,81 @@ TEST_F(Alignment, AnchorsKeepDistancesAndConstraintsLimit) {
     panel->SetBounds(0, 0, 260, 130);
     EXPECT_EQ(stretch->BoundsRect(), gfx::Rect(10, 10, 170, 30));
     EXPECT_EQ(corner->BoundsRect(), gfx::Rect(210, 90, 250, 120));
+}
+
+// Bounds from a form file (or from code) are held within what the window system can place, so
+// that no sum of a position and a size overflows, in the control or in the anchor rules.
+TEST_F(Alignment, HugeBoundsFromAFormFileAreHeldToTheCoordinateLimits) {
+    struct TCase {
+        const char* Name;
+        const char* Child; // the child's class and properties
+    };
+    const TCase cases[] = {
+        {"window far right", "TCustomControl\n Left = 2147483647\n Width = 50\n Height = 20"},
+        {"window far left", "TCustomControl\n Left = -2147483648\n Top = -2147483648"},
+        {"windowless far right",
+         "TGraphicControl\n Left = 2147483647\n Top = 2147483647\n Width = 50\n Height = 20"},
+        {"huge size", "TCustomControl\n Width = 2147483647\n Height = 2147483647"},
+        {"windowless huge size", "TGraphicControl\n Left = 2147483000\n Width = 2147483000"},
+        {"anchored right", "TGraphicControl\n Left = 2147483600\n Width = 40\n Height = 20\n"
+                           " Anchors = [akRight, akBottom]"},
+        {"anchored centre", "TCustomControl\n Left = 2147483647\n Top = 2147483647\n"
+                            " Width = 2147483647\n Height = 2147483647\n Anchors = []"},
+        {"stretched", "TGraphicControl\n Left = -2147483648\n Width = 2147483647\n"
+                      " Anchors = [akLeft, akTop, akRight, akBottom]"},
+        {"constrained", "TCustomControl\n Constraints.MinWidth = 2147483647\n"
+                        " Constraints.MinHeight = 2147483647"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = std::string("object F: TForm\n Left = 2147483647\n Width = 200\n"
+                                       " Height = 150\n BorderStyle = bsNone\n"
+                                       " object C: ") +
+                           c.Child + "\n end\nend\n";
+        TForm* form = MakeForm();
+        ReadComponentFromText(text, form);
+        auto* child = dynamic_cast<TControl*>(form->FindComponent("C"));
+        ASSERT_NE(child, nullptr);
+        form->Show();
+        wt::ProcessMessages();
+        form->SetBounds(0, 0, 300, 250); // moves the anchored child
+        form->Repaint();
+        child->Invalidate();
+        wt::ProcessMessages();
+        for (TControl* k : {static_cast<TControl*>(form), child}) {
+            EXPECT_GE(k->Left(), -win::kMaxCoord);
+            EXPECT_LE(k->Left(), win::kMaxCoord);
+            EXPECT_GE(k->Top(), -win::kMaxCoord);
+            EXPECT_LE(k->Top(), win::kMaxCoord);
+            EXPECT_GE(k->Width(), 0);
+            EXPECT_LE(k->Width(), win::kMaxWindowSide);
+            EXPECT_GE(k->Height(), 0);
+            EXPECT_LE(k->Height(), win::kMaxWindowSide);
+        }
+        EXPECT_EQ(form->BoundsRect(), gfx::Rect(0, 0, 300, 250));
+        delete form;
+    }
+}
+
+TEST_F(Alignment, HugeBoundsFromCodeAreHeldToTheCoordinateLimits) {
+    TForm* form = MakeForm(0, 0, 200, 150);
+    auto* graphic = new TLogGraphic(form);
+    graphic->SetParent(form);
+    auto* window = new TLogWin(form);
+    window->SetParent(form);
+    form->Show();
+    for (TControl* c : {static_cast<TControl*>(graphic), static_cast<TControl*>(window)}) {
+        c->SetBounds(INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+        wt::ProcessMessages();
+        EXPECT_EQ(c->BoundsRect(), gfx::Bounds(win::kMaxCoord, -win::kMaxCoord, win::kMaxWindowSide,
+                                               win::kMaxWindowSide));
+        c->SetClientWidth(INT_MAX);
+        c->SetClientHeight(INT_MIN);
+        EXPECT_EQ(c->Width(), win::kMaxWindowSide);
+        EXPECT_EQ(c->Height(), 0);
+        c->SetBounds(10, 20, 30, 40);
+        EXPECT_EQ(c->BoundsRect(), gfx::Bounds(10, 20, 30, 40));
+    }
 }
 
 // --- mouse ---

@@ -358,6 +358,52 @@ TEST_F(Screens, MonitorsAndForms) {
     EXPECT_EQ(Screen->Forms(0), form);
 }
 
+TEST_F(Screens, AFormMovedOntoAMonitorOfAnotherScaleTakesItsScale) {
+    wt::ResetDesktop({{gfx::Rect(0, 0, 1000, 800), gfx::Rect(0, 0, 1000, 760), true, 96},
+                      {gfx::Rect(1000, 0, 2000, 800), gfx::Rect(1000, 0, 2000, 800), false, 144}});
+    EXPECT_EQ(Screen->Monitors(0)->PixelsPerInch(), 96);
+    EXPECT_EQ(Screen->Monitors(1)->PixelsPerInch(), 144);
+    TForm* form = MakeForm(100, 100, 300, 200);
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    form->Font()->SetHeight(-12);
+    auto* box = new TLogGraphic(form);
+    box->SetBounds(10, 20, 100, 30);
+    box->SetParent(form);
+    auto* corner = new TLogWin(form);
+    corner->SetBounds(250, 150, 40, 40);
+    corner->SetAnchors({TAnchorKind::akRight, TAnchorKind::akBottom});
+    corner->SetParent(form);
+    std::vector<std::string> seen;
+    form->OnAfterMonitorDpiChanged = [&](TObject*, int from, int to) {
+        seen.push_back(std::to_string(from) + ">" + std::to_string(to));
+    };
+    form->Show();
+    form->SetBounds(200, 100, 300, 200); // same monitor
+    EXPECT_TRUE(seen.empty());
+
+    form->SetBounds(1100, 100, 300, 200);
+    EXPECT_EQ(seen, (Strings{"96>144"}));
+    EXPECT_EQ(form->Monitor()->PixelsPerInch(), 144);
+    EXPECT_EQ(form->CurrentPPI(), 144);
+    EXPECT_EQ(form->BoundsRect(), gfx::Bounds(1100, 100, 450, 300));
+    EXPECT_EQ(form->Font()->Height(), -18);
+    EXPECT_EQ(box->BoundsRect(), gfx::Bounds(15, 30, 150, 45));
+    EXPECT_EQ(box->Font()->Height(), -18); // through the form's font
+    EXPECT_EQ(corner->BoundsRect(), gfx::Bounds(375, 225, 60, 60));
+
+    form->SetBounds(100, 100, 450, 300);
+    EXPECT_EQ(seen, (Strings{"96>144", "144>96"}));
+    EXPECT_EQ(form->BoundsRect(), gfx::Bounds(100, 100, 300, 200));
+    EXPECT_EQ(box->BoundsRect(), gfx::Bounds(10, 20, 100, 30));
+    EXPECT_EQ(corner->BoundsRect(), gfx::Bounds(250, 150, 40, 40));
+
+    // A form that does not scale keeps its size.
+    form->SetScaled(false);
+    form->SetBounds(1100, 100, 300, 200);
+    EXPECT_EQ(form->BoundsRect(), gfx::Bounds(1100, 100, 300, 200));
+    EXPECT_EQ(form->CurrentPPI(), 96);
+}
+
 // --- timer ---
 
 TEST_F(App, TimerTicksOnTheVirtualClockWhileEnabled) {
@@ -494,6 +540,62 @@ TEST_F(Forms, StayOnTopAndAlphaBlend) {
     top->SetAlphaBlend(false);
     wt::ProcessMessages();
     EXPECT_EQ(DesktopPixel(110, 110), gfx::clWhite32);
+}
+
+TEST_F(Forms, LayeredStyleTheApplicationSetSurvivesShowHideAndRecreation) {
+    // A window made layered by its application (as border and shadow windows are) keeps its
+    // style and content whatever the form does; only AlphaBlend's own layering is undone.
+    const gfx::TColor32 ink = 0x800000FF; // half transparent blue
+    const gfx::TColor32 bg = gfx::Color32(gfx::clBackground);
+    TForm* form = MakeForm(100, 100, 40, 30);
+    form->SetBorderStyle(TBorderStyle::bsNone);
+    form->SetColor(gfx::clWhite);
+    auto layer = [&] {
+        HWND h = form->Handle();
+        win::SetWindowLong(h, win::GWL_EXSTYLE,
+                           win::GetWindowLong(h, win::GWL_EXSTYLE) | win::WS_EX_LAYERED);
+        gfx::TBitmap32 bits(40, 30);
+        bits.Clear(ink);
+        HDC dc = win::CreateBitmapDC(&bits);
+        win::BLENDFUNCTION blend;
+        blend.AlphaFormat = win::AC_SRC_ALPHA;
+        win::POINT at{0, 0};
+        EXPECT_TRUE(win::UpdateLayeredWindow(h, nullptr, nullptr, nullptr, dc, &at, 0, &blend,
+                                             win::ULW_ALPHA));
+        win::DeleteDC(dc);
+    };
+    auto layered = [&] {
+        return (win::GetWindowLong(form->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED) != 0;
+    };
+    layer();
+    auto check = [&](const std::string& step) {
+        wt::ProcessMessages();
+        EXPECT_TRUE(layered()) << step;
+        gfx::TColor32 seen = DesktopPixel(110, 110);
+        for (int c = 0; c < 24; c += 8) // half the ink over the desktop
+            EXPECT_NEAR(int(seen >> c & 255), (int(ink >> c & 255) + int(bg >> c & 255)) / 2, 2)
+                << step;
+    };
+    form->Show();
+    check("show");
+    form->Hide();
+    EXPECT_TRUE(layered());
+    form->Show();
+    check("show again");
+    form->RecreateWnd();
+    check("recreated");
+    // The form's own layering comes and goes with AlphaBlend; the application's stays.
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(255);
+    form->SetAlphaBlend(false);
+    EXPECT_TRUE(layered());
+
+    TForm* plain = MakeForm(200, 100, 40, 30);
+    plain->SetAlphaBlend(true);
+    plain->Show();
+    EXPECT_TRUE(win::GetWindowLong(plain->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
+    plain->SetAlphaBlend(false);
+    EXPECT_FALSE(win::GetWindowLong(plain->Handle(), win::GWL_EXSTYLE) & win::WS_EX_LAYERED);
 }
 
 TEST_F(Forms, ResizeEventsAndCanResize) {

@@ -33,6 +33,7 @@ std::string MsgName(UINT msg) {
         {WM_SETTEXT, "WM_SETTEXT"},
         {WM_PAINT, "WM_PAINT"},
         {WM_CLOSE, "WM_CLOSE"},
+        {WM_DPICHANGED, "WM_DPICHANGED"},
         {WM_ERASEBKGND, "WM_ERASEBKGND"},
         {WM_SHOWWINDOW, "WM_SHOWWINDOW"},
         {WM_SETCURSOR, "WM_SETCURSOR"},

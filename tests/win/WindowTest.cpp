@@ -259,6 +259,93 @@ TEST_F(WindowGeometry, NcCalcSizeAnswerBecomesTheClientArea) {
     EXPECT_EQ(p, gfx::Point(2, 27));
 }
 
+TEST_F(WindowGeometry, DefaultNcCalcSizeToleratesANullRectangle) {
+    // Both forms of the message with no rectangle: nothing to compute, and nothing read.
+    HWND h = MakeWindow(0, 0, 400, 300);
+    for (WPARAM calcValidRects : {WPARAM(0), WPARAM(1)})
+        EXPECT_EQ(DefWindowProc(h, WM_NCCALCSIZE, calcValidRects, 0), 0) << calcValidRects;
+    RECT c;
+    GetClientRect(h, &c);
+    EXPECT_FALSE(c.Width() <= 0 || c.Height() <= 0);
+}
+
+TEST_F(WindowGeometry, MovingOntoAMonitorOfAnotherScaleSendsDpiChanged) {
+    wt::ResetDesktop({{gfx::Rect(0, 0, 1000, 800), gfx::Rect(0, 0, 1000, 760), true, 96},
+                      {gfx::Rect(1000, 0, 2000, 800), gfx::Rect(1000, 0, 2000, 800), false, 144}});
+    struct TSeen {
+        WPARAM WParam;
+        RECT Suggested;
+    };
+    std::vector<TSeen> seen;
+    gHandler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+        if (m != WM_DPICHANGED) return false;
+        const RECT& s = *reinterpret_cast<const RECT*>(l);
+        seen.push_back({w, s});
+        r = 0;
+        return true;
+    };
+    UINT x = 0, y = 0;
+    ASSERT_TRUE(GetDpiForMonitor(MonitorFromPoint({1500, 10}, MONITOR_DEFAULTTONULL),
+                                 MDT_EFFECTIVE_DPI, &x, &y));
+    EXPECT_EQ(x, 144u);
+    EXPECT_EQ(y, 144u);
+
+    HWND h = MakeWindow(100, 100, 200, 150, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    EXPECT_EQ(GetDpiForWindow(h), 96u);
+    SetWindowPos(h, nullptr, 300, 200, 250, 150, SWP_NOZORDER); // within the first monitor
+    EXPECT_TRUE(seen.empty());
+
+    // Mostly on the second monitor: one message; the default procedure leaves the window.
+    SetWindowPos(h, nullptr, 950, 100, 200, 150, SWP_NOZORDER | SWP_NOSIZE);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].WParam, MAKEWPARAM(144, 144));
+    EXPECT_EQ(seen[0].Suggested, gfx::Bounds(950, 100, 375, 225));
+    EXPECT_EQ(GetDpiForWindow(h), 144u);
+    EXPECT_EQ(Names(h, {"WM_DPICHANGED"}), (Strings{"WM_DPICHANGED"}));
+    gHandler = nullptr;
+    seen.clear();
+    gHandler = [&](HWND, UINT m, WPARAM w, LPARAM l, LRESULT&) {
+        if (m == WM_DPICHANGED) seen.push_back({w, *reinterpret_cast<const RECT*>(l)});
+        return false; // to DefWindowProc
+    };
+    RECT before;
+    GetWindowRect(h, &before);
+    SetWindowPos(h, nullptr, 1200, 300, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    EXPECT_TRUE(seen.empty());
+    SetWindowPos(h, nullptr, 100, 300, 0, 0, SWP_NOZORDER | SWP_NOSIZE); // back
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].WParam, MAKEWPARAM(96, 96));
+    EXPECT_EQ(seen[0].Suggested, gfx::Bounds(100, 300, 167, 100)); // 250 x 150 at two thirds
+    RECT after;
+    GetWindowRect(h, &after);
+    EXPECT_EQ(after, gfx::Bounds(100, 300, before.Width(), before.Height()));
+
+    // A window that applies the suggestion is not told again; children never are.
+    seen.clear();
+    gHandler = [&](HWND hh, UINT m, WPARAM w, LPARAM l, LRESULT& r) {
+        if (m != WM_DPICHANGED) return false;
+        const RECT s = *reinterpret_cast<const RECT*>(l);
+        seen.push_back({w, s});
+        SetWindowPos(hh, nullptr, s.Left, s.Top, s.Width(), s.Height(),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        r = 0;
+        return true;
+    };
+    HWND child = MakeWindow(0, 0, 50, 50, WS_CHILD | WS_VISIBLE, 0, kLog, h);
+    SetWindowPos(h, nullptr, 1400, 300, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    ASSERT_EQ(seen.size(), 1u);
+    GetWindowRect(h, &after);
+    EXPECT_EQ(after, gfx::Bounds(1400, 300, 375, 225));
+    EXPECT_EQ(GetDpiForWindow(child), 144u);
+    EXPECT_TRUE(Names(child, {"WM_DPICHANGED"}).empty());
+
+    // Made on the second monitor: its scale from the start, no message.
+    seen.clear();
+    HWND there = MakeWindow(1500, 100, 100, 100, WS_POPUP | WS_VISIBLE);
+    EXPECT_EQ(GetDpiForWindow(there), 144u);
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(WindowGeometry, ChildCoordinatesFollowTheParentClient) {
     HWND parent = MakeWindow(100, 50, 300, 200, WS_POPUP | WS_VISIBLE);
     HWND child = MakeWindow(10, 20, 50, 40, WS_CHILD | WS_VISIBLE, 0, kLog, parent);
