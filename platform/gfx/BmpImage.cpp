@@ -128,17 +128,18 @@ void TBmpImage::LoadFromMemory(std::span<const uint8_t> data) {
         uint64_t(width) * uint64_t(height) > MaxImagePixels())
         throw EBmpError("BMP image too large");
 
-    // Masks: inside headers of 52 bytes and more, after a 40-byte header otherwise.
+    // Masks: inside headers of 52 bytes (three) and of 56 and more (four, alpha last); after
+    // a 40-byte header for the bit-field compressions (with alpha for BI_ALPHABITFIELDS).
     uint32_t masks[4] = {0, 0, 0, 0};
-    bool alphaMask = false;
-    if (masked || headerSize >= 56) {
-        const int count = headerSize >= 56 || compression == BI_ALPHABITFIELDS ? 4 : 3;
-        if (headerSize == 40) headerEnd += uint64_t(count) * 4;
+    int maskCount = headerSize >= 56 ? 4 : headerSize == 52 ? 3 : 0;
+    if (headerSize == 40 && masked) {
+        maskCount = compression == BI_ALPHABITFIELDS ? 4 : 3;
+        headerEnd += uint64_t(maskCount) * 4;
         if (headerEnd > size) Fail("bit-field masks cut short");
-        for (int i = 0; i < count; ++i)
-            masks[i] = U32(d + 54 + 4 * i);
-        alphaMask = count == 4 && masks[3] != 0;
     }
+    for (int i = 0; i < maskCount; ++i)
+        masks[i] = U32(d + 54 + 4 * i);
+    bool alphaMask = maskCount == 4 && masks[3] != 0;
     if (!masked) {
         // Uncompressed 16- and 32-bit pixels have fixed colour masks. A 32-bit file's fourth
         // byte is alpha, declared by the header's alpha mask or else decided below.
