@@ -2,6 +2,7 @@
 
 #include "core/uGR32_Png.h"
 #include "core/uKvComm.h"
+#include "platform/gfx/BmpImage.h"
 #include "platform/gfx/JpegImage.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
@@ -54,8 +55,8 @@ std::string UpperAscii(std::string S) {
 }
 
 // Reads a picture file into Image by its extension: a PNG with its alpha deciding the draw
-// mode, or a JPEG (opaque; the draw mode stays). The other draw settings of Image stay. Throws
-// for anything it cannot read.
+// mode, or a JPEG or Windows bitmap (the draw mode stays; a bitmap keeps the alpha it
+// carries). The other draw settings of Image stay. Throws for anything it cannot read.
 void LoadPictureFile(const std::string& FileName, TVaDiroImage& Image) {
     const std::string ext = UpperAscii(fs::path(FileName).extension().string());
     TVaDiroImage loaded;
@@ -69,9 +70,14 @@ void LoadPictureFile(const std::string& FileName, TVaDiroImage& Image) {
         jpeg.LoadFromFile(fs::path(FileName));
         loaded.SetSize(int(jpeg.Width()), int(jpeg.Height()));
         std::copy(jpeg.Pixels().begin(), jpeg.Pixels().end(), loaded.Bits());
+    } else if (ext == ".BMP") {
+        gfx::TBmpImage bmp;
+        bmp.LoadFromFile(fs::path(FileName));
+        loaded.SetSize(int(bmp.Width()), int(bmp.Height()));
+        std::copy(bmp.Pixels().begin(), bmp.Pixels().end(), loaded.Bits());
     } else {
         throw std::runtime_error("Cannot load " + FileName +
-                                 ": only PNG and JPEG pictures are supported");
+                                 ": only PNG, JPEG and BMP pictures are supported");
     }
     Image.Assign(loaded);
 }

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "platform/gfx/Bitmap32.h"
+#include "platform/gfx/BmpImage.h"
 #include "platform/gfx/Color32.h"
 #include "platform/gfx/Coverage.h"
 #include "platform/gfx/Font.h"
+#include "platform/gfx/ImageLimits.h"
 #include "platform/gfx/JpegImage.h"
 #include "platform/gfx/PngImage.h"
 #include "platform/gfx/Text.h"

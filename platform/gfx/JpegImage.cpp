@@ -1,6 +1,7 @@
 #include "platform/gfx/JpegImage.h"
 
 #include "platform/gfx/CodecIO.h"
+#include "platform/gfx/ImageLimits.h"
 
 #include <bit>
 #include <csetjmp>
@@ -73,13 +74,13 @@ constexpr J_COLOR_SPACE kPixelSpace =
 constexpr J_COLOR_SPACE kPixelSpaceIn =
     std::endian::native == std::endian::little ? JCS_EXT_BGRX : JCS_EXT_XRGB;
 
-bool Resize(std::vector<TColor32>& pixels, size_t count) noexcept {
-    try {
-        pixels.assign(count, 0);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+// The 8 x 8 blocks of all components of the picture, as libjpeg counts them after the header.
+uint64_t CountBlocks(const jpeg_decompress_struct& cinfo) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        blocks +=
+            uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    return blocks;
 }
 
 // Decodes into width, height and pixels; false with `message` filled on failure.
@@ -102,16 +103,27 @@ bool Decode(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height,
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width > TJpegImage::kMaxSide || cinfo.image_height > TJpegImage::kMaxSide ||
-        uint64_t(cinfo.image_width) * cinfo.image_height > TJpegImage::kMaxPixels)
+        uint64_t(cinfo.image_width) * cinfo.image_height > MaxImagePixels())
         Fail(reinterpret_cast<j_common_ptr>(&cinfo), "JPEG image too large");
+    // Every block of every component costs at least one bit of coded data (a Huffman code is
+    // never shorter), so a file with fewer bits than blocks is cut short or lying about its
+    // size. Checked before libjpeg sizes anything by the header: a progressive file has all
+    // its coefficients (128 bytes a block) allocated at the start.
+    const uint64_t blocks = CountBlocks(cinfo);
+    if (blocks > uint64_t(size) * 8)
+        Fail(reinterpret_cast<j_common_ptr>(&cinfo), "JPEG data too short for its size");
+    if (jpeg_has_multiple_scans(&cinfo))
+        detail::NotePixelAllocation(size_t(blocks) * sizeof(JBLOCK));
     cinfo.out_color_space = kPixelSpace;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != 4)
         Fail(reinterpret_cast<j_common_ptr>(&cinfo), "unsupported JPEG colour space");
     const uint32_t w = cinfo.output_width, h = cinfo.output_height;
-    if (!Resize(pixels, size_t(w) * h))
-        Fail(reinterpret_cast<j_common_ptr>(&cinfo), "out of memory for the JPEG image");
+    // Rows are stored as they are decoded, so that data cut short fails before the whole
+    // picture is made.
     while (cinfo.output_scanline < h) {
+        if (!detail::GrowRows(pixels, w, size_t(cinfo.output_scanline) + 1, h))
+            Fail(reinterpret_cast<j_common_ptr>(&cinfo), "out of memory for the JPEG image");
         JSAMPROW row =
             reinterpret_cast<JSAMPROW>(pixels.data() + size_t(cinfo.output_scanline) * w);
         jpeg_read_scanlines(&cinfo, &row, 1);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/gfx/Color32.h"
+#include "platform/gfx/ImageLimits.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -21,17 +22,22 @@ public:
 // A JPEG picture held as opaque $FFRRGGBB pixels, row by row.
 class TJpegImage {
 public:
-    // Limits of what the reader accepts: each side, the number of pixels (256 MiB decoded),
-    // the encoded input, and the scans of a progressive file (each scan revisits the whole
-    // picture, so a small file of many scans would otherwise cost unbounded time).
+    // Limits of what the reader accepts: each side, the number of pixels (256 MiB decoded;
+    // the reader applies MaxImagePixels(), which applications may lower), the encoded input,
+    // and the scans of a progressive file (each scan revisits the whole picture, so a small
+    // file of many scans would otherwise cost unbounded time).
     static constexpr uint32_t kMaxSide = 65500;
-    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+    static constexpr uint64_t kMaxPixels = kDefaultMaxImagePixels;
     static constexpr size_t kMaxEncodedBytes = size_t(1) << 30;
     static constexpr int kMaxScans = 500;
 
     // Decoding of baseline and progressive, gray and colour JPEGs. Each throws EJpegError with
     // the reason for data that is not a readable JPEG within the limits above, is cut short or
-    // is corrupt; the image is unchanged then. CMYK files are refused.
+    // is corrupt; the image is unchanged then. CMYK files are refused, and so is a file with
+    // less than one bit of coded data per 8 x 8 block: no Huffman-coded file is that small,
+    // and only an almost flat arithmetic-coded one could be. The picture's memory grows with
+    // the rows actually decoded. The file form reads regular files only: a FIFO, a directory
+    // or a device is refused without waiting on it.
     void LoadFromMemory(std::span<const uint8_t> data);
     void LoadFromStream(std::istream& stream);
     void LoadFromFile(const std::filesystem::path& fileName);

@@ -1,6 +1,7 @@
 #include "platform/gfx/PngImage.h"
 
 #include "platform/gfx/CodecIO.h"
+#include "platform/gfx/ImageLimits.h"
 
 #include <png.h>
 
@@ -78,7 +79,7 @@ bool ReadHeader(png_structp png, png_infop info, THeader* h) {
     png_read_info(png, info);
     png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, &h->interlace,
                  nullptr, nullptr);
-    if (uint64_t(h->width) * h->height > TPngImage::kMaxPixels) png_error(png, "image too large");
+    if (uint64_t(h->width) * h->height > MaxImagePixels()) png_error(png, "image too large");
 
     png_bytep transAlpha = nullptr;
     int numTrans = 0;
@@ -126,12 +127,70 @@ bool ReadHeader(png_structp png, png_infop info, THeader* h) {
     return true;
 }
 
-bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
+bool ReadRows(png_structp png, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_read_image(png, rows);
-    png_read_end(png, nullptr);
-    (void)info;
     return true;
+}
+
+bool ReadRow(png_structp png, png_bytep row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool ReadEnd(png_structp png) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_end(png, nullptr);
+    return true;
+}
+
+// The bytes of compressed image data (IDAT chunks) present in the file.
+uint64_t ImageDataBytes(std::span<const uint8_t> data) {
+    uint64_t total = 0;
+    size_t pos = 8;
+    while (data.size() - pos >= 8) {
+        const uint8_t* p = data.data() + pos;
+        const uint32_t length =
+            uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+        const size_t rest = data.size() - pos - 8;
+        if (std::memcmp(p + 4, "IDAT", 4) == 0) total += std::min<uint64_t>(length, rest);
+        if (std::memcmp(p + 4, "IEND", 4) == 0 || uint64_t(length) + 4 >= rest) break;
+        pos += 12 + size_t(length);
+    }
+    return total;
+}
+
+// Whether the compressed data present can decompress to the picture the header claims.
+// Deflate expands at most 1032 times (a 258-byte match in two bits), and the filtered rows
+// hold at least every pixel's bits, so a file short of that is cut or lying about its size.
+bool DataCanHoldImage(std::span<const uint8_t> data, const THeader& h) {
+    int channels = 1;
+    switch (h.colorType) {
+    case PNG_COLOR_TYPE_RGB:
+        channels = 3;
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        channels = 2;
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        channels = 4;
+        break;
+    default:
+        break;
+    }
+    const uint64_t pixelBytes = uint64_t(h.width) * h.height * uint64_t(h.bitDepth * channels) / 8;
+    return pixelBytes <= ImageDataBytes(data) * 1032;
+}
+
+// Turns a row that libpng wrote as R, G, B, A bytes into $AARRGGBB pixels, in place.
+void BytesToPixels(TColor32* row, size_t count) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(row);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = bytes + i * 4;
+        const uint8_t r = p[0], g = p[1], b = p[2], a = p[3];
+        row[i] = Color32(r, g, b, a);
+    }
 }
 
 struct TWriteSetup {
@@ -176,28 +235,41 @@ void TPngImage::LoadFromMemory(std::span<const uint8_t> data) {
 
     THeader h;
     bool ok = ReadHeader(png, info, &h);
-    std::vector<uint8_t> buffer;
-    std::vector<png_bytep> rows;
-    if (ok) {
-        try {
-            buffer.resize(size_t(h.width) * h.height * 4);
-            rows.resize(h.height);
-        } catch (...) {
-            png_destroy_read_struct(&png, &info, nullptr);
-            throw;
+    std::vector<TColor32> pixels;
+    const char* failure = nullptr;
+    if (ok && !DataCanHoldImage(data, h)) failure = "PNG image data too short for its size";
+    const size_t width = h.width;
+    if (ok && !failure && h.interlace != PNG_INTERLACE_NONE) {
+        // The passes of an interlaced image each fill the whole picture, so it is made at
+        // once, after the check above.
+        std::vector<png_bytep> rows;
+        if (!detail::AllocatePixels(pixels, width * h.height) ||
+            !detail::AllocatePixels(rows, h.height)) {
+            failure = "out of memory for the PNG image";
+        } else {
+            for (png_uint_32 y = 0; y < h.height; ++y)
+                rows[y] = reinterpret_cast<png_bytep>(pixels.data() + y * width);
+            ok = ReadRows(png, rows.data());
+            if (ok) BytesToPixels(pixels.data(), pixels.size());
         }
-        for (png_uint_32 y = 0; y < h.height; ++y)
-            rows[y] = buffer.data() + size_t(y) * h.width * 4;
-        ok = ReadRows(png, info, rows.data());
+    } else if (ok && !failure) {
+        // Rows are stored as they are decoded: a file cut short or corrupt fails before the
+        // whole picture is made.
+        for (png_uint_32 y = 0; ok && y < h.height; ++y) {
+            if (!detail::GrowRows(pixels, width, y + 1, h.height)) {
+                failure = "out of memory for the PNG image";
+                break;
+            }
+            TColor32* row = pixels.data() + y * width;
+            ok = ReadRow(png, reinterpret_cast<png_bytep>(row));
+            if (ok) BytesToPixels(row, width);
+        }
     }
+    if (ok && !failure) ok = ReadEnd(png);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (failure) throw EPngError(failure);
     if (!ok) throw EPngError(std::string("invalid PNG image: ") + ctx.message);
 
-    std::vector<TColor32> pixels(size_t(h.width) * h.height);
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const uint8_t* p = buffer.data() + i * 4;
-        pixels[i] = Color32(p[0], p[1], p[2], p[3]);
-    }
     FPixels = std::move(pixels);
     FWidth = h.width;
     FHeight = h.height;

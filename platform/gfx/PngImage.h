@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/gfx/Color32.h"
+#include "platform/gfx/ImageLimits.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -36,14 +37,19 @@ enum class TPngInterlace : uint8_t { imNone = 0, imAdam7 = 1 };
 
 class TPngImage {
 public:
-    // Limits of what the reader accepts: each side, the number of pixels (256 MiB decoded),
-    // and the encoded input.
+    // Limits of what the reader accepts: each side, the number of pixels (256 MiB decoded;
+    // the reader applies MaxImagePixels(), which applications may lower), and the encoded
+    // input.
     static constexpr uint32_t kMaxSide = 32767;
-    static constexpr uint64_t kMaxPixels = uint64_t(1) << 26;
+    static constexpr uint64_t kMaxPixels = kDefaultMaxImagePixels;
     static constexpr size_t kMaxEncodedBytes = size_t(1) << 30;
 
     // Decoding. Each throws EPngError with the reason for a file that is not a readable PNG
-    // within the limits above; the image is unchanged then.
+    // within the limits above, is cut short or corrupt, or whose compressed data is too short
+    // for the size it claims; the image is unchanged then. The picture's memory grows with the
+    // rows actually decoded (an interlaced picture is made whole once its data is found long
+    // enough). The file form reads regular files only: a FIFO, a directory or a device is
+    // refused without waiting on it.
     void LoadFromMemory(std::span<const uint8_t> data);
     void LoadFromStream(std::istream& stream);
     void LoadFromFile(const std::filesystem::path& fileName);

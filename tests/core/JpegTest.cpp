@@ -1,6 +1,7 @@
 // The JPEG codec and the JPEG helpers of skin pictures: round trips, and bad input refused with
 // a clear error.
 #include "core/uKvGr32Lib.h"
+#include "platform/gfx/CodecIO.h"
 #include "platform/gfx/JpegImage.h"
 #include "support/TestUtil.h"
 
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include <jpeglib.h>
+#include <sys/stat.h>
 
 using namespace gfx;
 using namespace vadiro;
@@ -195,6 +197,102 @@ TEST(JpegImage, BadInputIsRefusedWithAClearErrorAndLeavesTheImage) {
         }
         EXPECT_EQ(jpg.Width(), 24u) << c.Name << ": the image is kept";
         EXPECT_EQ(jpg.Pixels().size(), 24u * 16u) << c.Name;
+    }
+}
+
+namespace {
+
+// Restores the process-wide image size limit after a test that lowers it.
+struct MaxPixelsGuard {
+    ~MaxPixelsGuard() { SetMaxImagePixels(kDefaultMaxImagePixels); }
+};
+
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> data, uint16_t width, uint16_t height) {
+    const size_t at = FrameSizeOffset(data);
+    data[at] = uint8_t(height >> 8), data[at + 1] = uint8_t(height);
+    data[at + 2] = uint8_t(width >> 8), data[at + 3] = uint8_t(width);
+    return data;
+}
+
+} // namespace
+
+TEST(JpegImage, ASmallFileClaimingAHugePictureFailsBeforeItIsAllocated) {
+    struct TCase {
+        const char* Name;
+        std::vector<uint8_t> Data;
+    } cases[] = {
+        {"baseline colour", WithFrameSize(EncodeSmooth(24, 16), 8192, 8192)},
+        // libjpeg keeps all coefficients of a progressive file from the start.
+        {"progressive gray", WithFrameSize(EncodeGray(ManyScans(0)), 8192, 8192)},
+        {"baseline, 65500 x 1024", WithFrameSize(EncodeSmooth(24, 16), 65500, 1024)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_LT(c.Data.size(), 4000u);
+        detail::ResetLargestPixelAllocation();
+        TJpegImage jpg;
+        try {
+            jpg.LoadFromMemory(c.Data);
+            ADD_FAILURE() << "no error";
+        } catch (const EJpegError& e) {
+            EXPECT_NE(std::string(e.what()).find("too short for its size"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(detail::LargestPixelAllocation(), 0u);
+    }
+}
+
+TEST(JpegImage, DataCutShortGetsMemoryOnlyForTheRowsDecoded) {
+    // 256 x 256 of noise, which JPEG cannot squeeze, cut after a tenth of its data.
+    TBitmap32 bmp;
+    bmp.SetSize(256, 256);
+    uint32_t x = 12345;
+    for (int i = 0; i < 256 * 256; ++i) {
+        x = x * 1664525u + 1013904223u;
+        bmp.Bits()[i] = x | 0xFF000000u;
+    }
+    TJpegImage out;
+    Bmp32ToJpg(bmp, out);
+    const std::vector<uint8_t> whole = out.SaveToMemory();
+    TJpegImage jpg;
+    detail::ResetLargestPixelAllocation();
+    jpg.LoadFromMemory(whole);
+    EXPECT_EQ(detail::LargestPixelAllocation(), 256u * 256u * 4u) << "the whole picture, once";
+
+    detail::ResetLargestPixelAllocation();
+    EXPECT_THROW(jpg.LoadFromMemory(std::span(whole.data(), whole.size() / 10)), EJpegError);
+    EXPECT_GT(detail::LargestPixelAllocation(), 0u);
+    EXPECT_LT(detail::LargestPixelAllocation(), 256u * 256u * 4u / 4);
+}
+
+TEST(JpegImage, ALoweredSizeLimitRefusesWhatTheDefaultReads) {
+    MaxPixelsGuard restore;
+    const std::vector<uint8_t> data = EncodeSmooth(24, 16);
+    TJpegImage jpg;
+    ASSERT_NO_THROW(jpg.LoadFromMemory(data));
+    SetMaxImagePixels(24 * 16 - 1);
+    detail::ResetLargestPixelAllocation();
+    EXPECT_THROW(jpg.LoadFromMemory(data), EJpegError);
+    EXPECT_EQ(detail::LargestPixelAllocation(), 0u);
+    SetMaxImagePixels(24 * 16);
+    EXPECT_NO_THROW(jpg.LoadFromMemory(data));
+}
+
+TEST(JpegImage, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
+    TempDir dir;
+    const auto fifo = dir / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path :
+         {fifo, dir.Path(), std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(path.string());
+        TJpegImage jpg;
+        try {
+            jpg.LoadFromFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EJpegError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos)
+                << e.what();
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 #include "platform/gfx/PngImage.h"
+#include "platform/gfx/CodecIO.h"
 #include "support/PngBuilder.h"
 #include "support/TestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+
+#include <sys/stat.h>
 
 using namespace gfx;
 using testing_support::EncodeChunk;
@@ -190,5 +193,99 @@ TEST(PngImage, RejectsBadInputWithAClearError) {
     for (size_t n = 0; n < valid.size() - 12; ++n) {
         TPngImage png;
         EXPECT_THROW(png.LoadFromMemory(std::span(valid.data(), n)), EPngError) << n;
+    }
+}
+
+namespace {
+
+// Restores the process-wide image size limit after a test that lowers it.
+struct MaxPixelsGuard {
+    ~MaxPixelsGuard() { SetMaxImagePixels(kDefaultMaxImagePixels); }
+};
+
+// Incompressible RGBA rows: the file is about as large as the picture.
+std::vector<std::vector<uint8_t>> NoiseRows(uint32_t width, uint32_t height) {
+    std::vector<std::vector<uint8_t>> rows(height, std::vector<uint8_t>(size_t(width) * 4));
+    uint32_t x = 12345;
+    for (auto& row : rows)
+        for (uint8_t& b : row) {
+            x = x * 1664525u + 1013904223u;
+            b = uint8_t(x >> 24);
+        }
+    return rows;
+}
+
+} // namespace
+
+TEST(PngImage, ASmallFileClaimingAHugePictureFailsBeforeItIsAllocated) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {"8192 x 8192 RGBA", PngBuilder(8192, 8192, 8, 6).Rows({{0, 0, 0, 0}}).Build()},
+        {"8192 x 8192 RGBA, interlaced",
+         PngBuilder(8192, 8192, 8, 6, 1).Rows({{0, 0, 0, 0}}).Build()},
+        {"32767 x 2048 gray, 1 bit", PngBuilder(32767, 2048, 1, 0).Rows({{0}}).Build()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_LT(c.data.size(), 100u);
+        detail::ResetLargestPixelAllocation();
+        TPngImage png;
+        try {
+            png.LoadFromMemory(c.data);
+            ADD_FAILURE() << "no error";
+        } catch (const EPngError& e) {
+            EXPECT_NE(std::string(e.what()).find("too short for its size"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(detail::LargestPixelAllocation(), 0u);
+    }
+}
+
+TEST(PngImage, DataCutShortGetsMemoryOnlyForTheRowsDecoded) {
+    // 512 x 512 RGBA (1 MiB of pixels) of noise, cut after a tenth of its data: long enough to
+    // pass for its size, so the rows decoded before the cut are all it may cost.
+    const std::vector<uint8_t> whole = PngBuilder(512, 512, 8, 6).Rows(NoiseRows(512, 512)).Build();
+    TPngImage png;
+    detail::ResetLargestPixelAllocation();
+    png.LoadFromMemory(whole);
+    EXPECT_EQ(detail::LargestPixelAllocation(), 512u * 512u * 4u) << "the whole picture, once";
+
+    detail::ResetLargestPixelAllocation();
+    EXPECT_THROW(png.LoadFromMemory(std::span(whole.data(), whole.size() / 10)), EPngError);
+    EXPECT_GT(detail::LargestPixelAllocation(), 0u);
+    EXPECT_LT(detail::LargestPixelAllocation(), 512u * 512u * 4u / 4);
+}
+
+TEST(PngImage, ALoweredSizeLimitRefusesWhatTheDefaultReads) {
+    MaxPixelsGuard restore;
+    std::vector<std::vector<uint8_t>> rows(4, std::vector<uint8_t>(16, 0x7F));
+    const std::vector<uint8_t> file = PngBuilder(4, 4, 8, 6).Rows(rows).Build();
+    TPngImage png;
+    ASSERT_NO_THROW(png.LoadFromMemory(file));
+    SetMaxImagePixels(15);
+    detail::ResetLargestPixelAllocation();
+    EXPECT_THROW(png.LoadFromMemory(file), EPngError);
+    EXPECT_EQ(detail::LargestPixelAllocation(), 0u);
+    SetMaxImagePixels(16);
+    EXPECT_NO_THROW(png.LoadFromMemory(file));
+}
+
+TEST(PngImage, OnlyRegularFilesAreReadAndAFifoDoesNotBlock) {
+    testing_support::TempDir dir;
+    const auto fifo = dir / "pipe.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path :
+         {fifo, dir.Path(), std::filesystem::path("/dev/null")}) {
+        SCOPED_TRACE(path.string());
+        TPngImage png;
+        try {
+            png.LoadFromFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EPngError& e) {
+            EXPECT_NE(std::string(e.what()).find("not a regular file"), std::string::npos)
+                << e.what();
+        }
     }
 }
