@@ -337,7 +337,11 @@ void TCustomImageList::Draw(TBitmap32& Dest, int X, int Y, int Index, bool Enabl
 
 void TCustomImageList::Draw(TBitmap32& Dest, int X, int Y, int Index, TDrawingStyle ADrawingStyle,
                             TImageType AImageType, bool Enabled) const {
-    if (!Images(Index)) return;
+    // Positions wholly off the image are left out here: the image's own drawing adds the size
+    // to the position in int.
+    if (!Images(Index) || X >= Dest.Width() || Y >= Dest.Height() || int64_t(X) + FWidth <= 0 ||
+        int64_t(Y) + FHeight <= 0)
+        return;
     TBitmap32 img;
     RenderImage(Index, ADrawingStyle, AImageType, Enabled, img);
     Dest.Draw(X, Y, img);
