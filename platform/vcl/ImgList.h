@@ -93,7 +93,8 @@ public:
     // Inserts the images of Image before Index (0 .. Count).
     void Insert(int Index, const gfx::TBitmap32& Image);
     void InsertMasked(int Index, const gfx::TBitmap32& Image, TColor MaskColor);
-    // Replaces image Index by the first image Image gives.
+    // Replaces image Index by the first image Image gives; an empty picture leaves it
+    // transparent.
     void Replace(int Index, const gfx::TBitmap32& Image);
     void Replace(int Index, const TBitmap* Image, const TBitmap* Mask = nullptr);
     void ReplaceMasked(int Index, const gfx::TBitmap32& NewImage, TColor MaskColor);

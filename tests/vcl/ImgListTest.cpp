@@ -216,6 +216,29 @@ TEST(ImageList, GetBitmapCopiesOrAnswersFalse) {
     EXPECT_EQ(list->Images(1), nullptr);
 }
 
+TEST(ImageList, AssignCopiesSizeSettingsAndImagesInOneChange) {
+    auto src = SmallList();
+    src->SetBkColor(gfx::clRed);
+    src->SetDrawingStyle(TDrawingStyle::dsSelected);
+    src->SetColorDepth(TColorDepth::cd24Bit);
+    TImageList dst(nullptr);
+    int changes = 0;
+    dst.OnChange = [&](TObject*) { ++changes; };
+    dst.Assign(src.get());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(dst.Width(), 2);
+    EXPECT_EQ(dst.Height(), 2);
+    EXPECT_EQ(dst.BkColor(), gfx::clRed);
+    EXPECT_EQ(dst.DrawingStyle(), TDrawingStyle::dsSelected);
+    EXPECT_EQ(dst.ColorDepth(), TColorDepth::cd24Bit);
+    ASSERT_EQ(dst.Count(), 1);
+    EXPECT_NE(dst.Images(0), src->Images(0)) << "the images are copies";
+    src.reset();
+    EXPECT_EQ(Pixels(*dst.Images(0)), (std::vector<TColor32>{kRed, kHalfGreen, kWhite, kClear}));
+    TStringList other;
+    EXPECT_THROW(dst.Assign(&other), EConvertError);
+}
+
 // --- Drawing ---------------------------------------------------------------------------------
 
 // Disabled images are luminance gray, (77 R + 150 G + 29 B + 128) div 256, at alpha
