@@ -3,6 +3,7 @@
 #include "platform/gfx/Coverage.h"
 #include "platform/gfx/Transform.h"
 
+#include "core/uGR32_Png.h"
 #include "core/uVaDiroIntf.h"
 #include "platform/vcl/Forms.h"
 
@@ -513,6 +514,44 @@ std::string GetVaDiroInstallPath() {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
         line.pop_back();
     return WithTrailingSeparator(line);
+}
+
+// --- Screen scale of image-list images ---
+
+namespace {
+
+// Image ItemIndex drawn enabled into a transparent image of the list's size, scaled by the
+// factor into Dest; false when no copy is to be made.
+bool ScaledImageListImage(const vcl::TControl* Control, const vcl::TCustomImageList* ImageList,
+                          int ItemIndex, gfx::TBitmap32& Dest) {
+    const double factor = GetDPIScaleValue(Control);
+    if (!(factor > 1.0) || !ImageList) return false;
+    gfx::TBitmap32 image(ImageList->Width(), ImageList->Height());
+    image.SetDrawMode(gfx::TDrawMode::dmBlend);
+    {
+        vcl::TBitmap32Canvas canvas(image);
+        ImageList->Draw(canvas, 0, 0, ItemIndex, true);
+    }
+    Dest.SetDrawMode(gfx::TDrawMode::dmBlend);
+    ResizeBitmap32(image, Dest, float(factor));
+    return true;
+}
+
+} // namespace
+
+bool GetDPIScaledImageList(const vcl::TControl* Control, const vcl::TCustomImageList* ImageList,
+                           int ItemIndex, gfx::TBitmap32& Dest) {
+    return ScaledImageListImage(Control, ImageList, ItemIndex, Dest);
+}
+
+bool GetDPIScaledImageList(const vcl::TControl* Control, const vcl::TCustomImageList* ImageList,
+                           int ItemIndex, gfx::TPngImage& Dest) {
+    gfx::TBitmap32 scaled;
+    if (!ScaledImageListImage(Control, ImageList, ItemIndex, scaled)) return false;
+    gfx::TPngImage png;
+    if (!SaveBitmap32ToPNG(scaled, png)) return false;
+    Dest = std::move(png);
+    return true;
 }
 
 } // namespace vadiro

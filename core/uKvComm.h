@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/gfx/Color32.h"
+#include "platform/gfx/PngImage.h"
 #include "platform/gfx/Types.h"
 #include "platform/gfx/VectorPath.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 #include "platform/win/Windows.h"
 
 #include <cstdint>
@@ -147,5 +149,19 @@ std::string GetAbsolutePathEx(const std::string& BasePath, const std::string& Re
 // when none is configured. It is $VADIRO_HOME when set, else the first line of
 // "vadiro/install-path" in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config).
 std::string GetVaDiroInstallPath();
+
+// --- Screen scale of image-list images ---
+
+// A copy of image ItemIndex of ImageList scaled to Control's density: the image drawn enabled
+// (by the list's own drawing) at (0, 0) into a transparent image of the list's size in blend
+// draw mode, then resized by the scale with ResizeBitmap32 into Dest, which is left in blend
+// draw mode. False, and Dest untouched, when the scale is not above 1 (always while
+// gActiveHighDPI is off) or there is no list. An index outside the list gives a transparent
+// copy of the scaled size.
+bool GetDPIScaledImageList(const vcl::TControl* Control, const vcl::TCustomImageList* ImageList,
+                           int ItemIndex, gfx::TBitmap32& Dest);
+// The same copy as a PNG with its alpha channel (Dest untouched on false).
+bool GetDPIScaledImageList(const vcl::TControl* Control, const vcl::TCustomImageList* ImageList,
+                           int ItemIndex, gfx::TPngImage& Dest);
 
 } // namespace vadiro

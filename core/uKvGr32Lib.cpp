@@ -620,6 +620,24 @@ TPngImage ConvertBmpToPng(const vcl::TBitmap& Bitmap) {
     return png;
 }
 
+TPngImage GetPngFromImageList(const vcl::TCustomImageList& ImageList, int Index) {
+    vcl::TBitmap bmp;
+    const bool alpha = ImageList.ColorDepth() == vcl::TColorDepth::cd32Bit;
+    bmp.SetPixelFormat(alpha ? vcl::TPixelFormat::pf32bit : vcl::TPixelFormat::pf24bit);
+    bmp.SetSize(ImageList.Width(), ImageList.Height());
+    constexpr TColor32 kKey = 0x00FF00FF;
+    for (int y = 0; y < bmp.Height(); ++y)
+        std::fill_n(bmp.ScanLine(y), bmp.Width(), alpha ? TColor32(0) : kKey | 0xFF000000u);
+    ImageList.Draw(*bmp.Canvas(), 0, 0, Index, true);
+    TPngImage png = ConvertBmpToPng(bmp);
+    if (!alpha) {
+        png.ColorType = TPngColorType::RGBAlpha;
+        for (TColor32& c : png.Pixels())
+            if ((c & 0x00FFFFFFu) == kKey) c = kKey;
+    }
+    return png;
+}
+
 void CropPNG(const TPngImage& Source, int Left, int Top, int Width, int Height, TPngImage& Target) {
     const TRect r{Left, Top, int(std::clamp<int64_t>(int64_t(Left) + Width, INT32_MIN, INT32_MAX)),
                   int(std::clamp<int64_t>(int64_t(Top) + Height, INT32_MIN, INT32_MAX))};

@@ -8,6 +8,7 @@
 #include "platform/gfx/JpegImage.h"
 #include "platform/gfx/PngImage.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/ImgList.h"
 
 #include <array>
 #include <cstdint>
@@ -182,6 +183,14 @@ std::string ResizeJpgImage(const std::string& JpgFileName, int DestWidth, int De
 // copied as they are; a 24-bit one an RGB PNG of its colours. gfx::EPngError for a bitmap
 // wider or higher than TPngImage::kMaxSide.
 gfx::TPngImage ConvertBmpToPng(const vcl::TBitmap& Bitmap);
+
+// A PNG of image Index of the list, drawn enabled at (0, 0) onto a platform bitmap of the
+// list's size. A list of 32-bit colour depth draws into a 32-bit bitmap cleared to transparent
+// black and gives an RGB PNG with an alpha channel, its pixels as drawn. A list of any other
+// depth draws onto a 24-bit bitmap filled with fuchsia ($FF00FF), whose fuchsia pixels are the
+// transparent ones: they come out fully transparent ($00FF00FF) in an RGB PNG with an alpha
+// channel, every other pixel opaque. An index outside the list draws nothing.
+gfx::TPngImage GetPngFromImageList(const vcl::TCustomImageList& ImageList, int Index);
 
 // Target becomes the Width x Height block of Source at (Left, Top), with Source's description
 // (colour type, transparent colour, interlace, compression). std::runtime_error "Invalid
