@@ -3,6 +3,7 @@
 #include "core/uGR32_Png.h"
 #include "core/uKvComm.h"
 #include "platform/gfx/BmpImage.h"
+#include "platform/gfx/CodecIO.h"
 #include "platform/gfx/JpegImage.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
@@ -613,7 +614,10 @@ void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
     const std::string name = RunTimeResFileName.empty()
                                  ? GetVaDiroInstallPath() + kDesignTimeResFileName
                                  : RunTimeResFileName;
-    if (!FileExists(name)) {
+    // The default list is written only where nothing is: writing to a FIFO or a device in
+    // its place would wait for a reader forever, or write where no file was meant.
+    std::error_code ec;
+    if (!name.empty() && !fs::exists(fs::symlink_status(name, ec))) {
         try {
             TVaDiroResDM* module = VaDiroResDMIfAssigned();
             if (TVaDiroImageList* list = module ? module->VaDiroImageListMain() : nullptr)
@@ -625,15 +629,16 @@ void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
     if (!FileExists(name)) throw std::runtime_error("Not found VaDiroDesignTimeRes.tmp file!");
     TVaDiroImageList* list = ImageList();
     if (!list) throw std::runtime_error("VaDiroResDM is not assigned");
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(name, ec);
-    if (ec || size > vcl::kMaxStreamFileSize)
-        throw vcl::EReadError("Cannot read " + name + ": missing or too large", "");
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in) throw vcl::EReadError("Cannot read " + name, "");
-    const std::vector<uint8_t> binary = vcl::ObjectTextToBinary(text.str());
+    std::vector<uint8_t> data;
+    try {
+        // Opened without blocking and read only when it is still a regular file.
+        data = gfx::detail::ReadFile<std::runtime_error>(fs::path(name), vcl::kMaxStreamFileSize,
+                                                         "Skin resource");
+    } catch (const std::runtime_error& e) {
+        throw vcl::EReadError("Cannot read " + name + ": " + e.what(), "");
+    }
+    const std::vector<uint8_t> binary = vcl::ObjectTextToBinary(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     Changed();
     // The file's object name is not taken over: the data module finds its list by name.
     const std::string listName = list->Name();

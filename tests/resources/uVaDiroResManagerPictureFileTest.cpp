@@ -95,3 +95,17 @@ TEST_F(StorePictureFiles, AFifoIsRefusedWithoutWaitingForAWriter) {
         EXPECT_EQ(S->GetImageByName(fifo.string(), true), nullptr);
     }
 }
+
+// Refresh makes the design-time file from the default list only where nothing is: a FIFO in its
+// place is neither written to nor read from, either of which would wait for a peer forever.
+TEST_F(StorePictureFiles, RefreshOfAFifoReportsTheFileMissingWithoutWaiting) {
+    const fs::path fifo = Dir / "res.tmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        S->Refresh(fifo.string());
+        FAIL() << "a FIFO was taken for the file";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Not found VaDiroDesignTimeRes.tmp file!");
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
