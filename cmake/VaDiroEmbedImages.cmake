@@ -2,7 +2,7 @@
 #
 #   vadiro_embed_images(<target> NAME <block> FILES <image files>...)
 #
-# compiles the files (PNG or JPEG, read at build time, rebuilt when they change) into <target>
+# compiles the files (PNG, JPEG or BMP, read at build time, rebuilt when they change) into <target>
 # as one block of images named <block>, a C++ identifier. The target gets a header
 #
 #   #include "vadiro_embedded/<block>.h"   // declares const vadiro::TKvEmbeddedImages* <block>()
@@ -66,8 +66,8 @@ function(vadiro_embed_images target)
     cmake_path(GET file STEM LAST_ONLY stem)
     cmake_path(GET file EXTENSION LAST_ONLY ext)
     string(TOLOWER "${ext}" ext)
-    if(NOT ext MATCHES "^\\.(png|jpg|jpeg)$")
-      message(FATAL_ERROR "${fn}: ${file} is not a PNG or JPEG file (.png, .jpg, .jpeg)")
+    if(NOT ext MATCHES "^\\.(png|jpg|jpeg|bmp)$")
+      message(FATAL_ERROR "${fn}: ${file} is not a PNG, JPEG or BMP file (.png, .jpg, .jpeg, .bmp)")
     endif()
     # Control characters (a line break above all) have no place in a resource name, and build
     # tools do not take them in paths.

@@ -1,7 +1,9 @@
 #include "resources/uVaDiroImageList.h"
 
+#include "platform/gfx/ImageLimits.h"
 #include "platform/vcl/Streaming.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <unordered_map>
@@ -65,7 +67,8 @@ void DecodeBitmapData(std::span<const uint8_t> Data, TBitmap32& Bitmap) {
     const int32_t h = int32_t(ReadLE32(Data.data() + 4));
     if (w < 0 || h < 0) DataError("negative size " + std::to_string(w) + " x " + std::to_string(h));
     const uint64_t pixels = uint64_t(w) * uint64_t(h);
-    if (pixels > uint64_t(TBitmap32::kMaxPixels))
+    // The process-wide limit of the picture readers holds for stored blocks as well.
+    if (pixels > std::min(uint64_t(TBitmap32::kMaxPixels), gfx::MaxImagePixels()))
         DataError("size " + std::to_string(w) + " x " + std::to_string(h) + " is too large");
     if (Data.size() - 8 != pixels * 4)
         DataError("the block has " + std::to_string(Data.size()) + " bytes where " +

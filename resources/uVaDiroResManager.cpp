@@ -55,6 +55,12 @@ std::string UpperAscii(std::string S) {
     return S;
 }
 
+// The pixels of a decoded JPEG or BMP picture.
+template <class TDecoded> void TakePixels(const TDecoded& Picture, TVaDiroImage& Image) {
+    Image.SetSize(int(Picture.Width()), int(Picture.Height()));
+    std::copy(Picture.Pixels().begin(), Picture.Pixels().end(), Image.Bits());
+}
+
 // Reads a picture file into Image by its extension: a PNG with its alpha deciding the draw
 // mode, or a JPEG or Windows bitmap (the draw mode stays; a bitmap keeps the alpha it
 // carries). The other draw settings of Image stay. Throws for anything it cannot read.
@@ -69,13 +75,11 @@ void LoadPictureFile(const std::string& FileName, TVaDiroImage& Image) {
     } else if (ext == ".JPG" || ext == ".JPEG") {
         gfx::TJpegImage jpeg;
         jpeg.LoadFromFile(fs::path(FileName));
-        loaded.SetSize(int(jpeg.Width()), int(jpeg.Height()));
-        std::copy(jpeg.Pixels().begin(), jpeg.Pixels().end(), loaded.Bits());
+        TakePixels(jpeg, loaded);
     } else if (ext == ".BMP") {
         gfx::TBmpImage bmp;
         bmp.LoadFromFile(fs::path(FileName));
-        loaded.SetSize(int(bmp.Width()), int(bmp.Height()));
-        std::copy(bmp.Pixels().begin(), bmp.Pixels().end(), loaded.Bits());
+        TakePixels(bmp, loaded);
     } else {
         throw std::runtime_error("Cannot load " + FileName +
                                  ": only PNG, JPEG and BMP pictures are supported");
@@ -437,6 +441,7 @@ namespace {
 void LoadPictureData(std::span<const uint8_t> Data, const std::string& What, TVaDiroImage& Image) {
     static constexpr uint8_t kPngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     static constexpr uint8_t kJpegStart[] = {0xFF, 0xD8, 0xFF};
+    static constexpr uint8_t kBmpStart[] = {'B', 'M'};
     auto startsWith = [&](std::span<const uint8_t> Prefix) {
         return Data.size() >= Prefix.size() &&
                std::equal(Prefix.begin(), Prefix.end(), Data.begin());
@@ -450,11 +455,14 @@ void LoadPictureData(std::span<const uint8_t> Data, const std::string& What, TVa
     } else if (startsWith(kJpegStart)) {
         gfx::TJpegImage jpeg;
         jpeg.LoadFromMemory(Data);
-        loaded.SetSize(int(jpeg.Width()), int(jpeg.Height()));
-        std::copy(jpeg.Pixels().begin(), jpeg.Pixels().end(), loaded.Bits());
+        TakePixels(jpeg, loaded);
+    } else if (startsWith(kBmpStart)) {
+        gfx::TBmpImage bmp;
+        bmp.LoadFromMemory(Data);
+        TakePixels(bmp, loaded);
     } else {
         throw std::runtime_error("Cannot load " + What +
-                                 ": only PNG and JPEG pictures are supported");
+                                 ": only PNG, JPEG and BMP pictures are supported");
     }
     Image.Assign(loaded);
 }

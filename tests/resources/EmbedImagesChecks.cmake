@@ -9,7 +9,7 @@ set(cases
   "no name|vadiro_embed_images(app FILES a.png)|must be a C\\+\\+ identifier"
   "no files|vadiro_embed_images(app NAME Pics)|Pics has no FILES"
   "not a target|vadiro_embed_images(nothing NAME Pics FILES a.png)|nothing is not a target"
-  "other kind|vadiro_embed_images(app NAME Pics FILES a.gif)|a.gif is not a PNG or JPEG"
+  "other kind|vadiro_embed_images(app NAME Pics FILES a.gif)|a.gif is not a PNG, JPEG or BMP"
   "missing file|vadiro_embed_images(app NAME Pics FILES gone.png)|gone.png does not exist"
   "backslash|vadiro_embed_images(app NAME Pics FILES [[x\\y.png]])|holds a backslash"
   "same name twice|vadiro_embed_images(app NAME Pics FILES a.png sub/A.PNG)|give the resource name \"A\""

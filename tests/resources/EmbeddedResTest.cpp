@@ -3,6 +3,7 @@
 // under an odd file name.
 #include "vadiro_embedded/VaDiroTestImages.h"
 
+#include "platform/gfx/BmpImage.h"
 #include "platform/gfx/JpegImage.h"
 #include "platform/gfx/PngImage.h"
 #include "resources/uVaDiroImageList.h"
@@ -126,11 +127,13 @@ TEST_F(Embedded, UnreadableImagesRaiseTheDecodersErrorAndAddNothing) {
     static constexpr unsigned char jpegStart[] = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16};
     static constexpr unsigned char text[] = {'h', 'e', 'l', 'l', 'o'};
     static constexpr unsigned char pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    static constexpr unsigned char bmpStart[] = {'B', 'M', 0x3A, 0, 0, 0};
     const TKvEmbeddedImage images[] = {
         {"truncated", badge.Data, 40},
         {"corrupt", corrupt.data(), corrupt.size()},
         {"signature", pngSignature, sizeof pngSignature},
         {"jpeg", jpegStart, sizeof jpegStart},
+        {"bmp", bmpStart, sizeof bmpStart},
         {"text", text, sizeof text},
         {"empty", text, 0},
     };
@@ -139,16 +142,35 @@ TEST_F(Embedded, UnreadableImagesRaiseTheDecodersErrorAndAddNothing) {
     EXPECT_THROW(S->AddRes(&block, "corrupt", "", ""), gfx::EPngError);
     EXPECT_THROW(S->AddRes(&block, "signature", "", ""), gfx::EPngError);
     EXPECT_THROW(S->AddRes(&block, "jpeg", "", ""), gfx::EJpegError);
+    EXPECT_THROW(S->AddRes(&block, "bmp", "", ""), gfx::EBmpError);
     for (const char* other : {"text", "empty"}) {
         try {
             S->AddRes(&block, other, "", "");
             ADD_FAILURE() << other << ": no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("only PNG and JPEG"), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find("only PNG, JPEG and BMP"), std::string::npos)
                 << e.what();
         }
     }
     EXPECT_EQ(Count(), 0);
+}
+
+// A Windows bitmap embedded as bytes is recognised by its signature like PNG and JPEG.
+TEST_F(Embedded, BitmapsAreReadByTheirSignature) {
+    // 2 x 1, 24 bits, bottom-up: blue then red, each row padded to 4 bytes.
+    static constexpr unsigned char bmp[] = {
+        'B',  'M', 62, 0, 0, 0,    0, 0, 0, 0, 54, 0, 0, 0, // file header
+        40,   0,   0,  0, 2, 0,    0, 0, 1, 0, 0,  0, 1, 0, 24, 0, 0, 0, 0, 0,
+        8,    0,   0,  0, 0, 0,    0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, // info header
+        0xFF, 0,   0,  0, 0, 0xFF, 0, 0};
+    const TKvEmbeddedImage images[] = {{"pixels", bmp, sizeof bmp}};
+    const TKvEmbeddedImages block("Bitmaps", images);
+    ASSERT_EQ(S->AddRes(&block, "PIXELS", "", ""), 0);
+    TVaDiroImage* image = S->GetImageByName("pixels", true);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->Width(), 2);
+    EXPECT_EQ(image->Pixel(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(image->Pixel(1, 0), 0xFFFF0000u);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "resources/uVaDiroImageList.h"
 #include "resources/uVaDiroPng.h"
 
+#include "platform/gfx/ImageLimits.h"
 #include "platform/vcl/Streaming.h"
 #include "support/TestUtil.h"
 
@@ -129,6 +130,19 @@ TEST(ImageListStream, BadDataBlocksAreRefusedAndLeaveTheImage) {
     FillSample(b);
     DecodeBitmapData(Header(0, 5, 0), b);
     EXPECT_TRUE(b.Empty());
+}
+
+TEST(ImageListStream, ALoweredImageLimitRefusesABlockTheDefaultTakes) {
+    TBitmap32 b;
+    FillSample(b); // 3 x 2
+    const std::vector<uint8_t> data = EncodeBitmapData(b);
+    gfx::SetMaxImagePixels(5);
+    TBitmap32 back;
+    EXPECT_THROW(DecodeBitmapData(data, back), vcl::EReadError);
+    gfx::SetMaxImagePixels(6);
+    EXPECT_NO_THROW(DecodeBitmapData(data, back));
+    gfx::SetMaxImagePixels(gfx::kDefaultMaxImagePixels);
+    ExpectSamePixels(b, back);
 }
 
 TEST(ImageListStream, BadBlockInAStreamRaisesAReadErrorNamingTheProperty) {
