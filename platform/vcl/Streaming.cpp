@@ -1608,7 +1608,10 @@ private:
                 } else {
                     if (quoted) Out += '\'';
                     quoted = false;
-                    Out += "#" + std::to_string(unsigned(c));
+                    // Appended piece by piece: GCC 12 at -O3 takes "#" + std::to_string(...)
+                    // for an overlapping copy (a false -Wrestrict).
+                    Out += '#';
+                    Out += std::to_string(unsigned(c));
                 }
             }
             if (quoted) Out += '\'';
