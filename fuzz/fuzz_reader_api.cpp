@@ -118,16 +118,15 @@ void RunOps(TReader& R, size_t Size) {
 class THooked : public TComponent {
 public:
     using TComponent::TComponent;
+    // The length of the stream being read.
+    size_t StreamSize = 0;
 
 protected:
     void DefineProperties(TFiler* Filer) override {
         TComponent::DefineProperties(Filer);
         Filer->DefineProperty(
-            "Data", [this](TReader& R) { RunOps(R, FSize); }, nullptr, false);
+            "Data", [this](TReader& R) { RunOps(R, StreamSize); }, nullptr, false);
     }
-
-public:
-    size_t FSize = 0;
 };
 
 } // namespace
@@ -157,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    'k', 'e', 'd', 0,   4, 'D', 'a', 't', 'a'};
     stream.insert(stream.end(), bytes.begin(), bytes.end());
     THooked root(nullptr);
-    root.FSize = stream.size();
+    root.StreamSize = stream.size();
     try {
         ReadComponentFromBinary(stream, &root);
     } catch (const EFilerError&) {
