@@ -1,8 +1,10 @@
 #include "platform/vcl/Classes.h"
 
+#include "platform/vcl/ClassesTesting.h"
 #include "platform/vcl/Streaming.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cxxabi.h>
 #include <map>
 #include <typeindex>
@@ -910,10 +912,22 @@ void TCollection::InsertItem(TCollectionItem* Item, bool Check) {
     Changed();
 }
 
+namespace {
+std::atomic<uint64_t> gCollectionRemoveSteps{0};
+} // namespace
+
+uint64_t testing::CollectionRemoveSteps() {
+    return gCollectionRemoveSteps.load(std::memory_order_relaxed);
+}
+
 void TCollection::RemoveItem(TCollectionItem* Item) {
-    auto it = std::find(FItems.begin(), FItems.end(), Item);
-    if (it == FItems.end()) return;
-    FItems.erase(it);
+    // Searched from the back: teardown and Clear delete the last item first, so each removal
+    // finds its item at once and releasing n items costs n steps, not n * n / 2.
+    auto rit = std::find(FItems.rbegin(), FItems.rend(), Item);
+    gCollectionRemoveSteps.fetch_add(uint64_t(rit - FItems.rbegin()) + (rit != FItems.rend()),
+                                     std::memory_order_relaxed);
+    if (rit == FItems.rend()) return;
+    FItems.erase(std::next(rit).base());
     Item->FCollection = nullptr;
     if (!FDestroying) Removed(Item);
     if (!FDestroying) Changed();

@@ -672,6 +672,7 @@ void TReader::SkipValue() {
         ReadListEnd();
         return;
     case TValueType::vaCollection:
+        // Counts as one level of lists; the ReadListEnd that closes it gives the level back.
         ++FPos;
         if (++FListDepth > kMaxStreamNesting) Error("Collections nested too deep", at);
         while (!EndOfList()) {
@@ -684,7 +685,6 @@ void TReader::SkipValue() {
             ReadListEnd();
         }
         ReadListEnd();
-        --FListDepth;
         return;
     case TValueType::vaSet:
         ++FPos;
@@ -1400,7 +1400,12 @@ public:
     }
 
 private:
-    void Indent(int n) { Out.append(size_t(n), ' '); }
+    // Indentation stops growing past kMaxIndent columns. Nesting is bounded, but up to it each
+    // level adds two columns to every line inside: a deep list of one-byte values would turn
+    // each byte into a line of a hundred blanks. Capped, the text stays within a small multiple
+    // of the binary form at any depth; readers of the text form ignore indentation.
+    static constexpr int kMaxIndent = 32;
+    void Indent(int n) { Out.append(size_t(std::clamp(n, 0, kMaxIndent)), ' '); }
 
     void ConvertObject(int indent, int depth) {
         size_t at = R.FPos;
@@ -1603,7 +1608,10 @@ private:
                 } else {
                     if (quoted) Out += '\'';
                     quoted = false;
-                    Out += "#" + std::to_string(unsigned(c));
+                    // Appended piece by piece: GCC 12 at -O3 takes "#" + std::to_string(...)
+                    // for an overlapping copy (a false -Wrestrict).
+                    Out += '#';
+                    Out += std::to_string(unsigned(c));
                 }
             }
             if (quoted) Out += '\'';

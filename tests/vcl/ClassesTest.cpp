@@ -1,7 +1,10 @@
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/ClassesTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -588,4 +591,74 @@ TEST(CollectionTest, MovingItems) {
     TCollection foreign(nullptr, TCollectionItemClass::Of<TOtherItem>());
     EXPECT_THROW(moved->SetCollection(&foreign), EListError);
     EXPECT_EQ(moved->Collection(), &other);
+}
+
+// Releasing n items must cost n lookups: each item leaves its collection from its destructor,
+// and teardown goes from the back, so a lookup from the front made it n * n / 2 (80,000 items
+// took seconds, a million did not finish).
+TEST(CollectionTest, TeardownAndClearingTakeOneLookupPerItem) {
+    constexpr int n = 20000;
+    struct TCase {
+        const char* Name;
+        std::function<void(std::unique_ptr<TCollection>&)> Release;
+    };
+    const TCase cases[] = {
+        {"destroy", [](std::unique_ptr<TCollection>& c) { c.reset(); }},
+        {"Clear", [](std::unique_ptr<TCollection>& c) { c->Clear(); }},
+        {"Clear inside an update",
+         [](std::unique_ptr<TCollection>& c) {
+             c->BeginUpdate();
+             c->Clear();
+             c->EndUpdate();
+         }},
+        {"Assign from an empty collection",
+         [](std::unique_ptr<TCollection>& c) {
+             TCollection empty(nullptr, TCollectionItemClass::Of<TNamedItem>());
+             c->Assign(&empty);
+         }},
+    };
+    for (const TCase& tc : cases) {
+        SCOPED_TRACE(tc.Name);
+        auto c = std::make_unique<TCollection>(nullptr, TCollectionItemClass::Of<TNamedItem>());
+        for (int i = 0; i < n; ++i)
+            c->Add();
+        uint64_t before = vcl::testing::CollectionRemoveSteps();
+        tc.Release(c);
+        EXPECT_EQ(vcl::testing::CollectionRemoveSteps() - before, uint64_t(n));
+        if (c) {
+            EXPECT_EQ(c->Count(), 0);
+        }
+    }
+}
+
+TEST(CollectionTest, AnyItemLeavesCleanlyAndTeardownGoesFromTheBack) {
+    class TWatched : public TCollectionItem {
+    public:
+        TWatched(TCollection* c, std::vector<int>* log) : TCollectionItem(c), FLog(log) {}
+        ~TWatched() override { FLog->push_back(ID()); }
+
+    private:
+        std::vector<int>* FLog;
+    };
+    std::vector<int> gone;
+    auto c = std::make_unique<TCollection>(nullptr, TCollectionItemClass::Of<TCollectionItem>());
+    std::vector<TWatched*> items;
+    for (int i = 0; i < 6; ++i)
+        items.push_back(new TWatched(c.get(), &gone));
+    auto ids = [&] {
+        std::vector<int> r;
+        for (int i = 0; i < c->Count(); ++i)
+            r.push_back(c->Items(i)->ID());
+        return r;
+    };
+    delete items[2]; // from the middle, the front and the back
+    delete items[0];
+    delete items[5];
+    EXPECT_EQ(ids(), (std::vector<int>{1, 3, 4}));
+    items[3]->SetCollection(nullptr);
+    EXPECT_EQ(ids(), (std::vector<int>{1, 4}));
+    gone.clear();
+    c.reset();
+    EXPECT_EQ(gone, (std::vector<int>{4, 1}));
+    delete items[3];
 }

@@ -1,4 +1,5 @@
 #include "platform/vcl/Streaming.h"
+#include "platform/vcl/ClassesTesting.h"
 #include "support/TestUtil.h"
 #include "vcl/StreamTestClasses.h"
 
@@ -788,4 +789,153 @@ TEST_F(StreamingTest, FilesInBothForms) {
     EXPECT_EQ(ErrorOf([&] { ReadComponentFile(huge, nullptr); }),
               "File " + huge.string() + " is too large (" + std::to_string(kMaxStreamFileSize + 1) +
                   " bytes)");
+}
+
+// Skipping keeps the list depth exact: a skipped collection gives back the one level it took,
+// so empty collections between lists cannot reset the count and let deep input through to
+// the recursion (a long enough chain overflowed the stack).
+TEST_F(StreamingTest, SkippingKeepsTheNestingDepthExact) {
+    auto lists = [](int levels, bool emptyCollectionInEach) {
+        Bytes b;
+        for (int i = 0; i < levels; ++i) {
+            b.push_back(0x01); // vaList
+            if (emptyCollectionInEach) b.insert(b.end(), {0x0E, 0x00});
+        }
+        b.insert(b.end(), size_t(levels), 0x00);
+        return b;
+    };
+    auto emptyCollections = [](int count) {
+        Bytes b;
+        for (int i = 0; i < count; ++i)
+            b.insert(b.end(), {0x0E, 0x00});
+        return b;
+    };
+    auto concat = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    // A collection of one item holding a collection of one item ..., Levels deep.
+    auto collections = [](int levels) {
+        Bytes b;
+        for (int i = 0; i < levels; ++i)
+            b.insert(b.end(), {0x0E, 0x01, 0x01, 'C'}); // <item C = <...
+        b.push_back(0x0D);                              // nil
+        for (int i = 0; i < levels; ++i)
+            b.insert(b.end(), {0x00, 0x00}); // end of the item, of the collection
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes data;
+        int values; // how many SkipValue calls take it all
+        bool refused;
+    };
+    const Case cases[] = {
+        {"64 lists", lists(64, false), 1, false},
+        {"65 lists", lists(65, false), 1, true},
+        // The innermost collection is one level deeper than its list.
+        {"63 lists with an empty collection in each", lists(63, true), 1, false},
+        {"64 lists with an empty collection in each", lists(64, true), 1, true},
+        {"a thousand lists with an empty collection in each", lists(1000, true), 1, true},
+        {"empty collections, then 65 lists", concat(emptyCollections(10), lists(65, false)), 11,
+         true},
+        {"63 lists with collections, twice", concat(lists(63, true), lists(63, true)), 2, false},
+        {"collections 32 deep (64 levels)", collections(32), 1, false},
+        {"collections 33 deep", collections(33), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TReader r(c.data);
+        std::string error;
+        try {
+            for (int i = 0; i < c.values; ++i)
+                r.SkipValue();
+        } catch (const EReadError& e) {
+            error = e.Reason();
+        }
+        if (c.refused) {
+            EXPECT_TRUE(error.find("nested") != std::string::npos) << error;
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(r.Position(), c.data.size());
+        }
+    }
+}
+
+// The text form indents nested values, but never so far that the text outgrows the binary
+// form by more than a small factor: a deep list of one-byte values made each byte a line of
+// 130 blanks.
+TEST_F(StreamingTest, TextStaysProportionalToTheBinaryFormAtAnyDepth) {
+    auto deep = [](int levels, int values) {
+        Bin b;
+        b.sig().ss("TThing").ss("").ss("P");
+        for (int i = 0; i < levels; ++i)
+            b.raw({0x01});
+        for (int i = 0; i < values; ++i)
+            b.raw({0x08}); // False
+        for (int i = 0; i < levels; ++i)
+            b.raw({0x00});
+        b.raw({0, 0});
+        return b.b;
+    };
+    // Empty items (two bytes each) in a collection inside items of collections.
+    auto items = [](int levels, int count) {
+        Bin b;
+        b.sig().ss("TThing").ss("");
+        for (int i = 0; i + 1 < levels; ++i)
+            b.ss("C").raw({0x0E, 0x01});
+        b.ss("C").raw({0x0E});
+        for (int i = 0; i < count; ++i)
+            b.raw({0x01, 0x00});
+        b.raw({0x00});
+        for (int i = 0; i + 1 < levels; ++i)
+            b.raw({0x00, 0x00});
+        b.raw({0, 0});
+        return b.b;
+    };
+    struct Case {
+        const char* what;
+        Bytes data;
+        const char* deepest;
+    };
+    const Case cases[] = {
+        {"values in 63 lists", deep(63, 20000), "False"},
+        {"items in 31 collections", items(31, 10000), "item"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = ObjectBinaryToText(c.data);
+        EXPECT_LT(text.size(), 48 * c.data.size());
+        // The deepest lines are still indented, and the text reads back to the same bytes.
+        EXPECT_NE(text.find("\r\n" + std::string(32, ' ') + c.deepest), std::string::npos);
+        EXPECT_EQ(ObjectTextToBinary(text), c.data);
+    }
+}
+
+// Reading a collection replaces its items, and a failed read deletes what it made: both
+// release every item, one lookup each (a stream that set a large collection twice, or broke
+// off after it, took seconds to read).
+TEST_F(StreamingTest, ReplacingAndReleasingReadItemsIsLinear) {
+    constexpr int n = 20000;
+    Bin b;
+    b.sig().ss("TWidget").ss("W");
+    for (int pass = 0; pass < 2; ++pass) {
+        b.ss("Samples").raw({0x0E});
+        for (int i = 0; i < n; ++i)
+            b.raw({0x01, 0x00});
+        b.raw({0x00});
+    }
+    Bytes whole = b.b;
+    whole.insert(whole.end(), {0x00, 0x00});
+    Bytes broken = b.b; // the end of the widget is missing
+    uint64_t before = vcl::testing::CollectionRemoveSteps();
+    {
+        TWidget w(nullptr);
+        ReadComponentFromBinary(whole, &w);
+        EXPECT_EQ(w.Samples()->Count(), n);
+    }
+    EXPECT_EQ(vcl::testing::CollectionRemoveSteps() - before, uint64_t(2 * n));
+    before = vcl::testing::CollectionRemoveSteps();
+    EXPECT_THROW(ReadComponentFromBinary(broken, nullptr), EReadError);
+    EXPECT_EQ(vcl::testing::CollectionRemoveSteps() - before, uint64_t(2 * n));
 }
