@@ -131,7 +131,14 @@ void TBitmap32::Draw(int dstX, int dstY, const TBitmap32& source) {
 }
 
 void TBitmap32::Draw(int dstX, int dstY, const TRect& srcRect, const TBitmap32& source) {
-    Draw(Bounds(dstX, dstY, srcRect.Width(), srcRect.Height()), srcRect, source);
+    // Clipped first, in 64 bits: a position far off this image, or a source rectangle far
+    // larger than the source, must not overflow when the size is added to it.
+    TRect s;
+    if (!IntersectRect(s, srcRect, source.BoundsRect())) return;
+    const int64_t x = int64_t(dstX) + (int64_t(s.Left) - srcRect.Left);
+    const int64_t y = int64_t(dstY) + (int64_t(s.Top) - srcRect.Top);
+    if (x >= Width() || y >= Height() || x + s.Width() <= 0 || y + s.Height() <= 0) return;
+    Draw(Bounds(int(x), int(y), s.Width(), s.Height()), s, source);
 }
 
 void TBitmap32::Draw(const TRect& dstRect, const TRect& srcRect, const TBitmap32& source) {

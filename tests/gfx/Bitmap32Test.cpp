@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace gfx;
 using testing_support::FillPixels;
 using testing_support::Hex;
@@ -185,6 +187,38 @@ TEST(Bitmap32, EmptyOrReversedRectanglesDrawNothing) {
     dst.Draw(0, 0, empty);
     empty.Draw(0, 0, src);
     EXPECT_EQ(Rows(dst), (std::vector<std::vector<TColor32>>{{T, T}, {T, T}}));
+}
+
+// Positions and source rectangles from anywhere in the int range: what overlaps is drawn, the
+// rest is not, and nothing overflows on the way.
+TEST(Bitmap32, DrawAtPositionsAcrossTheIntRange) {
+    TBitmap32 src;
+    src.SetSize(2, 2);
+    src.Clear(0xFF00FF00);
+    src.SetDrawMode(TDrawMode::dmOpaque);
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    struct Case {
+        int x, y;
+        TRect srcRect;
+        int painted; // pixels of the 4 x 4 target that change
+    } const cases[] = {
+        {kMax, 0, {0, 0, 2, 2}, 0},          {0, kMax, {0, 0, 2, 2}, 0},
+        {kMin, kMin, {0, 0, 2, 2}, 0},       {kMax - 1, kMax - 1, {0, 0, 2, 2}, 0},
+        {-1, -1, {0, 0, 2, 2}, 1},           {3, 3, {0, 0, 2, 2}, 1},
+        {1, 1, {kMin, kMin, kMax, kMax}, 0}, {kMin, kMin, {kMin, kMin, kMax, kMax}, 4},
+        {kMax, 0, {1, 0, 2, 2}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        TBitmap32 dst;
+        dst.SetSize(4, 4);
+        dst.Draw(c.x, c.y, c.srcRect, src);
+        int painted = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                painted += dst.Pixel(x, y) == 0xFF00FF00;
+        EXPECT_EQ(painted, c.painted);
+    }
 }
 
 TEST(Bitmap32, StretchCopyReplacesAllFourChannels) {
