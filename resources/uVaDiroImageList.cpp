@@ -10,8 +10,6 @@
 
 namespace vadiro {
 
-namespace {} // namespace
-
 std::string KvResIDKey(std::string_view S) {
     size_t b = 0, e = S.size();
     while (b < e && static_cast<unsigned char>(S[b]) <= ' ')
@@ -26,16 +24,8 @@ std::string KvResIDKey(std::string_view S) {
 
 namespace {
 
-uint32_t ReadLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void WriteLE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+using vcl::ReadLE32;
+using vcl::WriteLE32;
 
 [[noreturn]] void DataError(const std::string& Reason) {
     throw vcl::EReadError("Bitmap data: " + Reason, "");

@@ -40,17 +40,6 @@ namespace {
 constexpr char kSignature[4] = {'V', 'I', 'L', '1'};
 constexpr size_t kHeaderSize = 16;
 
-uint32_t ReadLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void WriteLE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
 [[noreturn]] void DataError(const std::string& Reason) {
     throw EReadError("Image list data: " + Reason, "");
 }

@@ -566,6 +566,17 @@ TComponent* ReadComponentFile(const std::filesystem::path& FileName, TComponent*
                               const std::set<std::string>& AllowedClasses = {});
 inline constexpr uintmax_t kMaxStreamFileSize = uintmax_t(1) << 30;
 
+// The little-endian 32-bit words of the binary blocks that properties store (image data).
+inline uint32_t ReadLE32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void WriteLE32(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
+}
+
 // The text form of a binary stream.
 std::string ObjectBinaryToText(std::span<const uint8_t> Data);
 // The binary stream of a text form.
