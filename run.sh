@@ -83,6 +83,9 @@ fuzz)
     configure_and_build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVADIRO_FUZZ=ON \
         -DVADIRO_BUILD_TESTS=OFF -DVADIRO_BUILD_BENCH=OFF -DVADIRO_BUILD_EXAMPLES=OFF
+    # fontconfig keeps part of its parsed configuration for the life of the process.
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp}
+    mkdir -p build/fuzz/findings
     for f in build/fuzz/fuzz/fuzz_*; do
         [ -x "$f" ] || continue
         corpus="build/fuzz/corpus/$(basename "$f")"
@@ -91,7 +94,7 @@ fuzz)
         # Inputs up to 1 MB reach the faults that grow with size; an allocation past the
         # malloc limit or an input slower than the timeout counts as a finding.
         "$f" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=1048576 -malloc_limit_mb=1024 \
-            -rss_limit_mb=2048 -timeout=5 "$corpus" "$seeds"
+            -rss_limit_mb=2048 -timeout=5 -artifact_prefix=build/fuzz/findings/ "$corpus" "$seeds"
     done
     ;;
 *)
