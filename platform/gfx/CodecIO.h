@@ -42,7 +42,11 @@ std::vector<uint8_t> ReadStream(std::istream& stream, size_t maxBytes, const cha
 template <class E>
 std::vector<uint8_t> ReadFile(const std::filesystem::path& fileName, size_t maxBytes,
                               const char* format) {
-    const std::string name = "\"" + fileName.string() + "\"";
+    // Built piece by piece: "literal" + std::string&& makes GCC 12 at -O3 warn falsely
+    // (-Wrestrict) inside the library's own string code.
+    std::string name(1, '"');
+    name += fileName.string();
+    name += '"';
 #if defined(_WIN32)
     std::error_code ec;
     if (std::filesystem::exists(fileName, ec) && !std::filesystem::is_regular_file(fileName, ec))
