@@ -310,6 +310,27 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (Application) {
+            TComponentRef<TControl> alive(this);
+            Application->HintMouseMessage(this, Message);
+            if (!alive) return;
+        }
+        break;
+    default:
+        break;
+    }
     if (IsMouseMsg(Message.Msg)) {
         if (!FControlStyle.Contains(TControlStyleFlag::csDoubleClicks)) {
             switch (Message.Msg) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Hints.h"
 
 #include <cstdint>
 #include <string>
@@ -301,6 +302,9 @@ private:
 using TWindowHook = std::function<bool(TMessage& Message)>;
 using TMessageEvent = std::function<void(win::MSG& Msg, bool& Handled)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+// Lets the application change or refuse (CanShow) a hint about to show.
+using TShowHintEvent =
+    std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 
 // The application: its forms, its hidden window and its message loop.
 class TApplication : public TComponent {
@@ -363,10 +367,24 @@ public:
     int HintHidePause() const { return FHintHidePause; }
     void SetHintHidePause(int Value) { FHintHidePause = Value; }
     bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool Value) { FShowHint = Value; }
+    void SetShowHint(bool Value);
+    // Hides the hint showing, and forgets the control it belongs to: the next hint waits for
+    // HintPause again.
+    void CancelHint();
+    // Shows the hint of the control under CursorPos (screen) now, as the hint pause would.
+    void ActivateHint(TPoint CursorPos);
+    // Hides the hint window; the control keeps its claim (moving on shows the next hint after
+    // the short pause).
+    void HideHint();
+    // The hint window, while the application has one.
+    THintWindow* HintWindow() const { return FHintWindow.Get(); }
+    // Follows the mouse and keyboard for hints; every control calls it for its mouse and key
+    // messages.
+    void HintMouseMessage(TControl* Control, TMessage& Message);
 
     TMessageEvent OnMessage;
     TIdleEvent OnIdle;
+    TShowHintEvent OnShowHint;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnMinimize;
@@ -394,8 +412,22 @@ private:
     bool FShowHint = true;
     int FModalLevel = 0;
     int FHintPause = 500;
-    int FHintShortPause = 0;
+    int FHintShortPause = 50;
     int FHintHidePause = 2500;
+    // What the hint timer waits for.
+    enum class THintTimerMode { htmShow, htmHide };
+    void StartHintTimer(int Ms, THintTimerMode Mode);
+    void StopHintTimer();
+    void HintTimerExpired();
+    TComponentRef<TControl> FHintControl;
+    TComponentRef<THintWindow> FHintWindow;
+    THintWindowClass FHintWindowMadeBy = nullptr;
+    // Set while a hint shows, and kept over a move to the next control (its short pause).
+    bool FHintActive = false;
+    // While the cursor stays inside (screen), the hint control stands.
+    TRect FHintCursorRect;
+    THintTimerMode FHintTimerMode = THintTimerMode::htmShow;
+    bool FHintTimerRunning = false;
     std::string FTitle;
     std::string FExeName;
 };
