@@ -1,5 +1,6 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 
@@ -221,7 +222,8 @@ void RegisterControlClasses() {
         .Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
         .Default(true)
         .Integer("Cursor", &TControl::Cursor, &TControl::SetCursor)
-        .Default(crDefault);
+        .Default(crDefault)
+        .Component<TBasicAction>("Action", &TControl::Action, &TControl::SetAction);
     RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TWinControl, TControl>("TWinControl")
         .Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)
@@ -293,6 +295,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
     Destroying();
+    FActionLink.reset();
     FConstraints.OnChange = nullptr;
     FFont->OnChange = nullptr;
     if (gCaptureControl.Get() == this) {
@@ -513,7 +516,55 @@ void TControl::DblClick() {
 }
 
 void TControl::Click() {
-    FireEvent(this, OnClick, this);
+    // A handler of the control's own comes before its action.
+    if (!OnClick && FActionLink && FActionLink->Action() &&
+        !ComponentState().Contains(TComponentStateFlag::csDesigning))
+        FActionLink->Execute(this);
+    else
+        FireEvent(this, OnClick, this);
+}
+
+TBasicAction* TControl::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
+
+void TControl::SetAction(TBasicAction* Value) {
+    if (!Value) {
+        if (FActionLink) {
+            if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
+            FActionLink.reset();
+        }
+        FControlStyle.Exclude(TControlStyleFlag::csActionClient);
+        return;
+    }
+    if (Value == Action()) return;
+    if (!FActionLink) FActionLink = CreateActionLink();
+    if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
+    FActionLink->SetAction(Value);
+    FActionLink->OnChange = [this](TObject* Sender) {
+        if (Sender && Sender == Action()) ActionChange(Sender, false);
+    };
+    FControlStyle.Include(TControlStyleFlag::csActionClient);
+    Value->FreeNotification(this);
+    ActionChange(Value, Value->ComponentState().Contains(TComponentStateFlag::csLoading));
+}
+
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
+    return std::make_unique<TControlActionLink>(this);
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* a = dynamic_cast<TCustomAction*>(Sender);
+    if (!a) return;
+    TComponentRef<TControl> alive(this);
+    if (!CheckDefaults || Caption().empty()) SetCaption(a->Caption());
+    if (alive && (!CheckDefaults || Enabled())) SetEnabled(a->Enabled());
+    if (alive && (!CheckDefaults || Hint().empty())) SetHint(a->Hint());
+    if (alive && (!CheckDefaults || Visible())) SetVisible(a->Visible());
+}
+
+void TControl::InitiateAction() {
+    if (FActionLink) FActionLink->Update();
 }
 
 void TControl::Resize() {
@@ -739,6 +790,12 @@ void TControl::SetPopupMenu(TComponent* Value) {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == TOperation::opRemove && AComponent == FPopupMenu.Get()) FPopupMenu = nullptr;
+    // A destroyed action has let go of its links already (Action() reads null).
+    if (Operation == TOperation::opRemove && FActionLink &&
+        (!FActionLink->Action() || FActionLink->Action() == AComponent)) {
+        FActionLink.reset();
+        FControlStyle.Exclude(TControlStyleFlag::csActionClient);
+    }
 }
 
 bool TControl::MouseCapture() const {

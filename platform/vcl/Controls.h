@@ -189,6 +189,8 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 
 class TWinControl;
 class TCustomForm;
+class TBasicAction;
+class TControlActionLink;
 
 // Registers the control classes with their published properties for component streaming.
 // Runs once; constructing any control runs it.
@@ -329,8 +331,16 @@ public:
     void BringToFront();
     void SendToBack();
 
-    // Runs OnClick (and is what a click does).
+    // Runs OnClick, or the action when the control has one and no OnClick of its own (and is
+    // what a click does).
     virtual void Click();
+    // The action the control follows (Caption, Enabled, Hint, Visible) and runs when clicked;
+    // cleared when the action is destroyed.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+    TControlActionLink* ActionLink() const { return FActionLink.get(); }
+    // Lets the action update the control (the application calls it when idle).
+    virtual void InitiateAction();
     // Scales position and size from the current to the new pixels per inch.
     virtual void ScaleForPPI(int NewPPI);
     int CurrentPPI() const { return FCurrentPPI; }
@@ -382,6 +392,10 @@ protected:
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
     void SetZOrder(bool TopMost);
+    // The link a new action gets; derived controls follow more of the action with their own.
+    virtual std::unique_ptr<TControlActionLink> CreateActionLink();
+    // Takes the action's values; with CheckDefaults only where the control has its default.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 
     int FLeft = 0;
     int FTop = 0;
@@ -409,6 +423,7 @@ protected:
     int FCurrentPPI = 96;
     TSizeConstraints FConstraints;
     TComponentRef<TComponent> FPopupMenu;
+    std::unique_ptr<TControlActionLink> FActionLink;
 
 private:
     void HandleMouseButton(TMessage& Message, TMouseButton Button, bool Down, bool Double);

@@ -697,6 +697,31 @@ void TCustomForm::Dispatch(TMessage& Message) {
     TWinControl::Dispatch(Message);
 }
 
+namespace {
+
+void TraverseClients(TWinControl* Container) {
+    std::vector<TComponentRef<TControl>> list;
+    for (int i = 0; i < Container->ControlCount(); ++i)
+        list.emplace_back(Container->Controls(i));
+    TComponentRef<TWinControl> alive(Container);
+    for (auto& r : list) {
+        TControl* c = r.Get();
+        if (!c || c->Parent() != Container) continue;
+        c->InitiateAction();
+        if (auto* w = dynamic_cast<TWinControl*>(r.Get())) TraverseClients(w);
+        if (!alive) return;
+    }
+}
+
+} // namespace
+
+void TCustomForm::UpdateActions() {
+    if (ComponentState().Contains(TComponentStateFlag::csDesigning)) return;
+    TComponentRef<TCustomForm> alive(this);
+    InitiateAction();
+    if (alive) TraverseClients(this);
+}
+
 // --- TScreen ------------------------------------------------------------------------------------
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
@@ -1134,6 +1159,16 @@ void TApplication::Idle() {
     if (Screen)
         for (int i = 0; i < Screen->FormCount(); ++i)
             Screen->Forms(i)->FreeCanvasDC();
+    // Actions bring the state of the controls that show them up to date.
+    if (Screen) {
+        std::vector<TComponentRef<TCustomForm>> forms;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            forms.emplace_back(Screen->Forms(i));
+        for (auto& f : forms)
+            if (TCustomForm* form = f.Get();
+                form && form->HandleAllocated() && IsWindowVisible(form->Handle()))
+                form->UpdateActions();
+    }
     bool done = true;
     if (OnIdle) {
         TIdleEvent call = OnIdle;

@@ -131,6 +131,11 @@ public:
     // the client area's size (the form need not be showing).
     std::unique_ptr<TBitmap> GetFormImage();
 
+    // Lets the actions of the form's controls update them (InitiateAction of the form and of
+    // every control on it, hidden ones too, so that an action can show its control again).
+    // The application calls it when idle for each form that shows.
+    virtual void UpdateActions();
+
     // Runs OnCreate; CreateForm calls it once the form is constructed.
     virtual void DoCreate();
     // Streaming: the child controls the form owns, then its other components.
