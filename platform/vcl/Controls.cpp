@@ -58,9 +58,29 @@ bool IsMouseMsg(UINT m) {
 
 } // namespace
 
+namespace {
+
+// A fully transparent cursor: the pointer disappears while it shows.
+HCURSOR NoneCursor() {
+    static HCURSOR h = [] {
+        gfx::TBitmap32 b;
+        b.SetSize(1, 1);
+        b.Clear(0);
+        return CreateCursorFromBitmap(b, 0, 0);
+    }();
+    return h;
+}
+
+} // namespace
+
 // --- helpers ----------------------------------------------------------------------------------
 
 HCURSOR CursorHandle(TCursor Cursor) {
+    if (Cursor == crDefault) return nullptr;
+    return Screen ? Screen->Cursors(Cursor) : StandardCursor(Cursor);
+}
+
+HCURSOR StandardCursor(TCursor Cursor) {
     int id = 0;
     switch (Cursor) {
     case crArrow:
@@ -105,6 +125,25 @@ HCURSOR CursorHandle(TCursor Cursor) {
     case crSizeAll:
         id = IDC_SIZEALL;
         break;
+    // The shapes every backend has stand in for the dragging and splitting cursors.
+    case crDrag:
+    case crMultiDrag:
+        id = IDC_ARROW;
+        break;
+    case crNoDrop:
+        id = IDC_NO;
+        break;
+    case crHSplit:
+        id = IDC_SIZEWE;
+        break;
+    case crVSplit:
+        id = IDC_SIZENS;
+        break;
+    case crSQLWait:
+        id = IDC_APPSTARTING;
+        break;
+    case crNone:
+        return NoneCursor();
     default:
         return nullptr;
     }
@@ -1561,11 +1600,11 @@ void TWinControl::Dispatch(TMessage& Message) {
     }
     case WM_SETCURSOR: {
         if (LOWORD(uintptr_t(Message.LParam)) == HTCLIENT) {
+            // The screen's cursor, while set, stands for every control's own.
+            TCursor cur = Screen ? Screen->Cursor() : crDefault;
             POINT p;
             GetCursorPos(&p);
-            TControl* c = FindDragTarget(p, true);
-            TCursor cur = crDefault;
-            for (; c && cur == crDefault; c = c->FParent)
+            for (TControl* c = FindDragTarget(p, true); c && cur == crDefault; c = c->FParent)
                 cur = c->FCursor;
             if (HCURSOR h = CursorHandle(cur)) {
                 win::SetCursor(h);

@@ -165,13 +165,21 @@ inline constexpr TCursor crSizeWE = -9;
 inline constexpr TCursor crUpArrow = -10;
 inline constexpr TCursor crHourGlass = -11;
 inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
+inline constexpr TCursor crMultiDrag = -16;
+inline constexpr TCursor crSQLWait = -17;
 inline constexpr TCursor crNo = -18;
 inline constexpr TCursor crAppStart = -19;
 inline constexpr TCursor crHelp = -20;
 inline constexpr TCursor crHandPoint = -21;
 inline constexpr TCursor crSizeAll = -22;
-// The window system's cursor for a cursor identity; null for crDefault and unknown ones.
+// The window system's cursor for a cursor identity (one stored in Screen->Cursors first, else
+// the standard shape); null for crDefault and unknown ones.
 win::HCURSOR CursorHandle(TCursor Cursor);
+// The standard cursor of a negative identity (crNone: an invisible one); null for others.
+win::HCURSOR StandardCursor(TCursor Cursor);
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;

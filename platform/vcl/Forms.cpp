@@ -726,7 +726,10 @@ void TCustomForm::UpdateActions() {
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
-TScreen::~TScreen() = default;
+TScreen::~TScreen() {
+    for (auto& [index, h] : FCursors)
+        DestroyCursor(h);
+}
 
 TCustomForm* TScreen::Forms(int Index) const {
     if (Index < 0 || Index >= FormCount())
@@ -856,8 +859,36 @@ int TScreen::Height() const {
 }
 
 void TScreen::SetCursor(TCursor Value) {
+    if (Value == FCursor) return;
     FCursor = Value;
-    if (HCURSOR h = CursorHandle(Value == crDefault ? crArrow : Value)) win::SetCursor(h);
+    if (Value != crDefault) {
+        if (HCURSOR h = Cursors(Value)) win::SetCursor(h);
+        return;
+    }
+    // Back to each control's own: the window under the pointer chooses again.
+    POINT p;
+    GetCursorPos(&p);
+    if (HWND h = WindowFromPoint(p))
+        SendMessage(
+            h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+            MAKELPARAM(WORD(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y))), WM_MOUSEMOVE));
+    else
+        win::SetCursor(Cursors(crArrow));
+}
+
+HCURSOR TScreen::Cursors(TCursor Index) const {
+    if (auto it = FCursors.find(Index); it != FCursors.end()) return it->second;
+    return StandardCursor(Index == crDefault ? crArrow : Index);
+}
+
+void TScreen::SetCursors(TCursor Index, HCURSOR Handle) {
+    auto it = FCursors.find(Index);
+    if (it != FCursors.end()) {
+        if (it->second == Handle) return;
+        DestroyCursor(it->second);
+        FCursors.erase(it);
+    }
+    if (Handle) FCursors[Index] = Handle;
 }
 
 // --- TApplication -------------------------------------------------------------------------------

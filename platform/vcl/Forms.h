@@ -6,6 +6,7 @@
 #include "platform/vcl/Hints.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -281,9 +282,15 @@ public:
     TRect DesktopRect() const;
     int Width() const;
     int Height() const;
-    // A cursor shown everywhere (crDefault: each control's own).
+    // A cursor shown over every control's client area until set back to crDefault (then each
+    // control's own shows again at once).
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
+    // The cursor of an identity: one stored here, else the standard shape (crDefault: the
+    // arrow). Storing a handle (made by win::CreateCursorFromBitmap) hands it to the screen,
+    // which destroys the one it replaces, and the rest when the screen goes; null removes it.
+    win::HCURSOR Cursors(TCursor Index) const;
+    void SetCursors(TCursor Index, win::HCURSOR Handle);
 
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
@@ -301,6 +308,7 @@ private:
     std::vector<std::unique_ptr<TMonitor>> FMonitors;
     int FPixelsPerInch = 96;
     TCursor FCursor = crDefault;
+    std::map<TCursor, win::HCURSOR> FCursors;
 };
 
 // A hook on the application window's messages: true when it handled the message.
