@@ -1628,9 +1628,29 @@ void TWinControl::Dispatch(TMessage& Message) {
         if (DoKeyDown(Message) || !alive) return;
         TWMKey k{Message};
         WORD key = k.CharCode();
-        bool dialog = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_LEFT ||
-                      key == VK_RIGHT || key == VK_UP || key == VK_DOWN;
-        if (dialog && Perform(CM_WANTSPECIALKEY, key, Message.LParam) == 0 && alive) {
+        // Dialog navigation takes Tab, the arrows, Enter and Esc unless the control asks for
+        // them: CM_WANTSPECIALKEY, or WM_GETDLGCODE (with the key in WParam) answering the
+        // key's code, or DLGC_WANTALLKEYS, which asks for every key.
+        LRESULT mask = 0;
+        switch (key) {
+        case VK_TAB:
+            mask = DLGC_WANTTAB;
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            mask = DLGC_WANTARROWS;
+            break;
+        case VK_RETURN:
+        case VK_ESCAPE:
+            mask = DLGC_WANTALLKEYS;
+            break;
+        default:
+            break;
+        }
+        if (mask && Perform(CM_WANTSPECIALKEY, key, Message.LParam) == 0 && alive &&
+            (Perform(WM_GETDLGCODE, key, 0) & (mask | DLGC_WANTALLKEYS)) == 0 && alive) {
             if (TCustomForm* form = GetParentForm(this))
                 if (form->Perform(CM_DIALOGKEY, key, Message.LParam) != 0) return;
         }
@@ -1647,7 +1667,43 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CHAR: {
         TComponentRef<TWinControl> alive(this);
         if (DoKeyPress(Message) || !alive) return;
+        // A control that does not ask for characters (DLGC_WANTCHARS) lets the form try them
+        // as mnemonics first.
+        if ((Perform(WM_GETDLGCODE, Message.WParam, 0) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) ==
+                0 &&
+            alive)
+            if (TCustomForm* form = GetParentForm(this); form && form != this)
+                if (form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
+        if (alive) DefaultHandler(Message);
+        return;
+    }
+    case WM_COMMAND:
+    case WM_NOTIFY: {
+        // Sent by a child control's window: it goes back to that control (CN_COMMAND,
+        // CN_NOTIFY), which knows what its notifications mean.
+        HWND from = nullptr;
+        if (Message.Msg == WM_COMMAND)
+            from = reinterpret_cast<HWND>(Message.LParam);
+        else if (auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam))
+            from = hdr->hwndFrom;
+        if (from && from != FHandle)
+            if (TWinControl* c = FindControl(from)) {
+                Message.Result = c->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+                return;
+            }
         DefaultHandler(Message);
+        return;
+    }
+    case WM_PRINTCLIENT: {
+        // The same painting as PaintTo, into the DC given, whose origin is the client area.
+        HDC dc = reinterpret_cast<HDC>(Message.WParam);
+        if (!dc) return;
+        TComponentRef<TWinControl> alive(this);
+        bool copying = FControlState.Contains(TControlStateFlag::csPaintCopy);
+        FControlState.Include(TControlStateFlag::csPaintCopy);
+        if (Message.LParam & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, Message.WParam, 0);
+        if (alive && (Message.LParam & PRF_CLIENT)) Perform(WM_PAINT, Message.WParam, 0);
+        if (alive && !copying) FControlState.Exclude(TControlStateFlag::csPaintCopy);
         return;
     }
     case WM_SYSCHAR: {

@@ -57,6 +57,12 @@ inline constexpr UINT CM_SHOWHINTCHANGED = CM_BASE + 34;
 inline constexpr UINT CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
 inline constexpr UINT CM_TABSTOPCHANGED = CM_BASE + 40;
 
+// Messages a parent reflects back to the child control they came from: a WM_COMMAND or
+// WM_NOTIFY whose sender is a control's window reaches that control as CN_BASE + the message.
+inline constexpr UINT CN_BASE = 0xBC00;
+inline constexpr UINT CN_COMMAND = CN_BASE + win::WM_COMMAND;
+inline constexpr UINT CN_NOTIFY = CN_BASE + win::WM_NOTIFY;
+
 // A message as a control's WindowProc sees it.
 struct TMessage {
     UINT Msg = 0;

@@ -676,6 +676,19 @@ void TCustomForm::Dispatch(TMessage& Message) {
                 FWindowState = TWindowState::wsNormal;
         }
         break;
+    case WM_SYSCOMMAND: {
+        // Off the taskbar, the application window stands for the application: the main
+        // form's minimising, and its restoring from minimised, are the application's.
+        WPARAM cmd = Message.WParam & 0xFFF0;
+        if (!FParent && Application && Application->MainForm() == this &&
+            !Application->MainFormOnTaskBar() &&
+            (cmd == SC_MINIMIZE || (cmd == SC_RESTORE && FHandle && IsIconic(FHandle)))) {
+            Message.Result =
+                SendMessage(Application->Handle(), WM_SYSCOMMAND, Message.WParam, Message.LParam);
+            return;
+        }
+        break;
+    }
     case CM_DIALOGKEY:
         if (GetKeyState(VK_MENU) >= 0) {
             WORD key = WORD(Message.WParam);
@@ -949,6 +962,18 @@ void TApplication::WndProc(TMessage& Message) {
         if (Message.WParam == kHintTimerId) {
             HintTimerExpired();
             return;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        switch (Message.WParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            Minimize();
+            return;
+        case SC_RESTORE:
+            Restore();
+            return;
+        default:
+            break;
         }
         break;
     case WM_ACTIVATE:

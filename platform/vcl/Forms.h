@@ -362,6 +362,11 @@ public:
 
     void Minimize();
     void Restore();
+    // Whether the main form's own window stands for the application on the taskbar (the
+    // default). Without it the hidden application window does: the main form's SC_MINIMIZE,
+    // and its SC_RESTORE while minimised, go to the application window as WM_SYSCOMMAND (where
+    // HookMainWindow hooks see them), which minimises or restores the main form and raises
+    // OnMinimize or OnRestore.
     bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
     void SetMainFormOnTaskBar(bool Value) { FMainFormOnTaskBar = Value; }
     bool ShowMainForm() const { return FShowMainForm; }
