@@ -1667,10 +1667,10 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CHAR: {
         TComponentRef<TWinControl> alive(this);
         if (DoKeyPress(Message) || !alive) return;
-        // A control that does not ask for characters (DLGC_WANTCHARS) lets the form try them
-        // as mnemonics first.
-        if ((Perform(WM_GETDLGCODE, Message.WParam, 0) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) ==
-                0 &&
+        // A control that does not ask for characters (DLGC_WANTCHARS) lets the form try the
+        // printable ones as mnemonics first.
+        const LRESULT wants = DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+        if (Message.WParam >= 0x20 && (Perform(WM_GETDLGCODE, Message.WParam, 0) & wants) == 0 &&
             alive)
             if (TCustomForm* form = GetParentForm(this); form && form != this)
                 if (form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
