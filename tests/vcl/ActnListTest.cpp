@@ -198,6 +198,14 @@ TEST_F(Actions, DestroyedInEitherOrder) {
     List = nullptr;
     EXPECT_EQ(Button->Action(), nullptr);
     GoIdle();
+    // A list newer than its actions goes first when their owner goes, taking them along.
+    auto* late = new TAction(Form);
+    auto* newer = new TActionList(Form);
+    late->SetActionList(newer);
+    Button->SetAction(late);
+    gEvents.clear();
+    delete Form;
+    EXPECT_EQ(gEvents, Strings{"delete Button"});
 }
 
 TEST_F(Actions, ActionDeletedByItsOwnExecute) {
