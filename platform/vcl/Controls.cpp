@@ -1,5 +1,6 @@
 #include "platform/vcl/Controls.h"
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 
@@ -57,9 +58,29 @@ bool IsMouseMsg(UINT m) {
 
 } // namespace
 
+namespace {
+
+// A fully transparent cursor: the pointer disappears while it shows.
+HCURSOR NoneCursor() {
+    static HCURSOR h = [] {
+        gfx::TBitmap32 b;
+        b.SetSize(1, 1);
+        b.Clear(0);
+        return CreateCursorFromBitmap(b, 0, 0);
+    }();
+    return h;
+}
+
+} // namespace
+
 // --- helpers ----------------------------------------------------------------------------------
 
 HCURSOR CursorHandle(TCursor Cursor) {
+    if (Cursor == crDefault) return nullptr;
+    return Screen ? Screen->Cursors(Cursor) : StandardCursor(Cursor);
+}
+
+HCURSOR StandardCursor(TCursor Cursor) {
     int id = 0;
     switch (Cursor) {
     case crArrow:
@@ -104,6 +125,25 @@ HCURSOR CursorHandle(TCursor Cursor) {
     case crSizeAll:
         id = IDC_SIZEALL;
         break;
+    // The shapes every backend has stand in for the dragging and splitting cursors.
+    case crDrag:
+    case crMultiDrag:
+        id = IDC_ARROW;
+        break;
+    case crNoDrop:
+        id = IDC_NO;
+        break;
+    case crHSplit:
+        id = IDC_SIZEWE;
+        break;
+    case crVSplit:
+        id = IDC_SIZENS;
+        break;
+    case crSQLWait:
+        id = IDC_APPSTARTING;
+        break;
+    case crNone:
+        return NoneCursor();
     default:
         return nullptr;
     }
@@ -221,7 +261,8 @@ void RegisterControlClasses() {
         .Boolean("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint)
         .Default(true)
         .Integer("Cursor", &TControl::Cursor, &TControl::SetCursor)
-        .Default(crDefault);
+        .Default(crDefault)
+        .Component<TBasicAction>("Action", &TControl::Action, &TControl::SetAction);
     RegisterClass<TGraphicControl, TControl>("TGraphicControl");
     RegisterClass<TWinControl, TControl>("TWinControl")
         .Integer("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)
@@ -293,6 +334,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
 
 TControl::~TControl() {
     Destroying();
+    FActionLink.reset();
     FConstraints.OnChange = nullptr;
     FFont->OnChange = nullptr;
     if (gCaptureControl.Get() == this) {
@@ -310,6 +352,27 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    switch (Message.Msg) {
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (Application) {
+            TComponentRef<TControl> alive(this);
+            Application->HintMouseMessage(this, Message);
+            if (!alive) return;
+        }
+        break;
+    default:
+        break;
+    }
     if (IsMouseMsg(Message.Msg)) {
         if (!FControlStyle.Contains(TControlStyleFlag::csDoubleClicks)) {
             switch (Message.Msg) {
@@ -492,7 +555,55 @@ void TControl::DblClick() {
 }
 
 void TControl::Click() {
-    FireEvent(this, OnClick, this);
+    // A handler of the control's own comes before its action.
+    if (!OnClick && FActionLink && FActionLink->Action() &&
+        !ComponentState().Contains(TComponentStateFlag::csDesigning))
+        FActionLink->Execute(this);
+    else
+        FireEvent(this, OnClick, this);
+}
+
+TBasicAction* TControl::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
+
+void TControl::SetAction(TBasicAction* Value) {
+    if (!Value) {
+        if (FActionLink) {
+            if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
+            FActionLink.reset();
+        }
+        FControlStyle.Exclude(TControlStyleFlag::csActionClient);
+        return;
+    }
+    if (Value == Action()) return;
+    if (!FActionLink) FActionLink = CreateActionLink();
+    if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
+    FActionLink->SetAction(Value);
+    FActionLink->OnChange = [this](TObject* Sender) {
+        if (Sender && Sender == Action()) ActionChange(Sender, false);
+    };
+    FControlStyle.Include(TControlStyleFlag::csActionClient);
+    Value->FreeNotification(this);
+    ActionChange(Value, Value->ComponentState().Contains(TComponentStateFlag::csLoading));
+}
+
+std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {
+    return std::make_unique<TControlActionLink>(this);
+}
+
+void TControl::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* a = dynamic_cast<TCustomAction*>(Sender);
+    if (!a) return;
+    TComponentRef<TControl> alive(this);
+    if (!CheckDefaults || Caption().empty()) SetCaption(a->Caption());
+    if (alive && (!CheckDefaults || Enabled())) SetEnabled(a->Enabled());
+    if (alive && (!CheckDefaults || Hint().empty())) SetHint(a->Hint());
+    if (alive && (!CheckDefaults || Visible())) SetVisible(a->Visible());
+}
+
+void TControl::InitiateAction() {
+    if (FActionLink) FActionLink->Update();
 }
 
 void TControl::Resize() {
@@ -718,6 +829,12 @@ void TControl::SetPopupMenu(TComponent* Value) {
 void TControl::Notification(TComponent* AComponent, TOperation Operation) {
     TComponent::Notification(AComponent, Operation);
     if (Operation == TOperation::opRemove && AComponent == FPopupMenu.Get()) FPopupMenu = nullptr;
+    // A destroyed action has let go of its links already (Action() reads null).
+    if (Operation == TOperation::opRemove && FActionLink &&
+        (!FActionLink->Action() || FActionLink->Action() == AComponent)) {
+        FActionLink.reset();
+        FControlStyle.Exclude(TControlStyleFlag::csActionClient);
+    }
 }
 
 bool TControl::MouseCapture() const {
@@ -1483,11 +1600,11 @@ void TWinControl::Dispatch(TMessage& Message) {
     }
     case WM_SETCURSOR: {
         if (LOWORD(uintptr_t(Message.LParam)) == HTCLIENT) {
+            // The screen's cursor, while set, stands for every control's own.
+            TCursor cur = Screen ? Screen->Cursor() : crDefault;
             POINT p;
             GetCursorPos(&p);
-            TControl* c = FindDragTarget(p, true);
-            TCursor cur = crDefault;
-            for (; c && cur == crDefault; c = c->FParent)
+            for (TControl* c = FindDragTarget(p, true); c && cur == crDefault; c = c->FParent)
                 cur = c->FCursor;
             if (HCURSOR h = CursorHandle(cur)) {
                 win::SetCursor(h);
@@ -1511,9 +1628,29 @@ void TWinControl::Dispatch(TMessage& Message) {
         if (DoKeyDown(Message) || !alive) return;
         TWMKey k{Message};
         WORD key = k.CharCode();
-        bool dialog = key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE || key == VK_LEFT ||
-                      key == VK_RIGHT || key == VK_UP || key == VK_DOWN;
-        if (dialog && Perform(CM_WANTSPECIALKEY, key, Message.LParam) == 0 && alive) {
+        // Dialog navigation takes Tab, the arrows, Enter and Esc unless the control asks for
+        // them: CM_WANTSPECIALKEY, or WM_GETDLGCODE (with the key in WParam) answering the
+        // key's code, or DLGC_WANTALLKEYS, which asks for every key.
+        LRESULT mask = 0;
+        switch (key) {
+        case VK_TAB:
+            mask = DLGC_WANTTAB;
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            mask = DLGC_WANTARROWS;
+            break;
+        case VK_RETURN:
+        case VK_ESCAPE:
+            mask = DLGC_WANTALLKEYS;
+            break;
+        default:
+            break;
+        }
+        if (mask && Perform(CM_WANTSPECIALKEY, key, Message.LParam) == 0 && alive &&
+            (Perform(WM_GETDLGCODE, key, 0) & (mask | DLGC_WANTALLKEYS)) == 0 && alive) {
             if (TCustomForm* form = GetParentForm(this))
                 if (form->Perform(CM_DIALOGKEY, key, Message.LParam) != 0) return;
         }
@@ -1530,7 +1667,43 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_CHAR: {
         TComponentRef<TWinControl> alive(this);
         if (DoKeyPress(Message) || !alive) return;
+        // A control that does not ask for characters (DLGC_WANTCHARS) lets the form try the
+        // printable ones as mnemonics first.
+        const LRESULT wants = DLGC_WANTCHARS | DLGC_WANTALLKEYS;
+        if (Message.WParam >= 0x20 && (Perform(WM_GETDLGCODE, Message.WParam, 0) & wants) == 0 &&
+            alive)
+            if (TCustomForm* form = GetParentForm(this); form && form != this)
+                if (form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) return;
+        if (alive) DefaultHandler(Message);
+        return;
+    }
+    case WM_COMMAND:
+    case WM_NOTIFY: {
+        // Sent by a child control's window: it goes back to that control (CN_COMMAND,
+        // CN_NOTIFY), which knows what its notifications mean.
+        HWND from = nullptr;
+        if (Message.Msg == WM_COMMAND)
+            from = reinterpret_cast<HWND>(Message.LParam);
+        else if (auto* hdr = reinterpret_cast<NMHDR*>(Message.LParam))
+            from = hdr->hwndFrom;
+        if (from && from != FHandle)
+            if (TWinControl* c = FindControl(from)) {
+                Message.Result = c->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+                return;
+            }
         DefaultHandler(Message);
+        return;
+    }
+    case WM_PRINTCLIENT: {
+        // The same painting as PaintTo, into the DC given, whose origin is the client area.
+        HDC dc = reinterpret_cast<HDC>(Message.WParam);
+        if (!dc) return;
+        TComponentRef<TWinControl> alive(this);
+        bool copying = FControlState.Contains(TControlStateFlag::csPaintCopy);
+        FControlState.Include(TControlStateFlag::csPaintCopy);
+        if (Message.LParam & PRF_ERASEBKGND) Perform(WM_ERASEBKGND, Message.WParam, 0);
+        if (alive && (Message.LParam & PRF_CLIENT)) Perform(WM_PAINT, Message.WParam, 0);
+        if (alive && !copying) FControlState.Exclude(TControlStateFlag::csPaintCopy);
         return;
     }
     case WM_SYSCHAR: {

@@ -57,6 +57,12 @@ inline constexpr UINT CM_SHOWHINTCHANGED = CM_BASE + 34;
 inline constexpr UINT CM_PARENTSHOWHINTCHANGED = CM_BASE + 35;
 inline constexpr UINT CM_TABSTOPCHANGED = CM_BASE + 40;
 
+// Messages a parent reflects back to the child control they came from: a WM_COMMAND or
+// WM_NOTIFY whose sender is a control's window reaches that control as CN_BASE + the message.
+inline constexpr UINT CN_BASE = 0xBC00;
+inline constexpr UINT CN_COMMAND = CN_BASE + win::WM_COMMAND;
+inline constexpr UINT CN_NOTIFY = CN_BASE + win::WM_NOTIFY;
+
 // A message as a control's WindowProc sees it.
 struct TMessage {
     UINT Msg = 0;
@@ -165,13 +171,21 @@ inline constexpr TCursor crSizeWE = -9;
 inline constexpr TCursor crUpArrow = -10;
 inline constexpr TCursor crHourGlass = -11;
 inline constexpr TCursor crDrag = -12;
+inline constexpr TCursor crNoDrop = -13;
+inline constexpr TCursor crHSplit = -14;
+inline constexpr TCursor crVSplit = -15;
+inline constexpr TCursor crMultiDrag = -16;
+inline constexpr TCursor crSQLWait = -17;
 inline constexpr TCursor crNo = -18;
 inline constexpr TCursor crAppStart = -19;
 inline constexpr TCursor crHelp = -20;
 inline constexpr TCursor crHandPoint = -21;
 inline constexpr TCursor crSizeAll = -22;
-// The window system's cursor for a cursor identity; null for crDefault and unknown ones.
+// The window system's cursor for a cursor identity (one stored in Screen->Cursors first, else
+// the standard shape); null for crDefault and unknown ones.
 win::HCURSOR CursorHandle(TCursor Cursor);
+// The standard cursor of a negative identity (crNone: an invisible one); null for others.
+win::HCURSOR StandardCursor(TCursor Cursor);
 
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -189,6 +203,8 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 
 class TWinControl;
 class TCustomForm;
+class TBasicAction;
+class TControlActionLink;
 
 // Registers the control classes with their published properties for component streaming.
 // Runs once; constructing any control runs it.
@@ -329,8 +345,16 @@ public:
     void BringToFront();
     void SendToBack();
 
-    // Runs OnClick (and is what a click does).
+    // Runs OnClick, or the action when the control has one and no OnClick of its own (and is
+    // what a click does).
     virtual void Click();
+    // The action the control follows (Caption, Enabled, Hint, Visible) and runs when clicked;
+    // cleared when the action is destroyed.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+    TControlActionLink* ActionLink() const { return FActionLink.get(); }
+    // Lets the action update the control (the application calls it when idle).
+    virtual void InitiateAction();
     // Scales position and size from the current to the new pixels per inch.
     virtual void ScaleForPPI(int NewPPI);
     int CurrentPPI() const { return FCurrentPPI; }
@@ -382,6 +406,10 @@ protected:
     virtual void MouseEnter() {}
     virtual void MouseLeave() {}
     void SetZOrder(bool TopMost);
+    // The link a new action gets; derived controls follow more of the action with their own.
+    virtual std::unique_ptr<TControlActionLink> CreateActionLink();
+    // Takes the action's values; with CheckDefaults only where the control has its default.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
 
     int FLeft = 0;
     int FTop = 0;
@@ -409,6 +437,7 @@ protected:
     int FCurrentPPI = 96;
     TSizeConstraints FConstraints;
     TComponentRef<TComponent> FPopupMenu;
+    std::unique_ptr<TControlActionLink> FActionLink;
 
 private:
     void HandleMouseButton(TMessage& Message, TMouseButton Button, bool Down, bool Double);

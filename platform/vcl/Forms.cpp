@@ -10,6 +10,13 @@ namespace vcl {
 
 using namespace win;
 
+namespace {
+
+// The application window's timer for hints.
+constexpr uintptr_t kHintTimerId = 1;
+
+} // namespace
+
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
 
@@ -669,6 +676,19 @@ void TCustomForm::Dispatch(TMessage& Message) {
                 FWindowState = TWindowState::wsNormal;
         }
         break;
+    case WM_SYSCOMMAND: {
+        // Off the taskbar, the application window stands for the application: the main
+        // form's minimising, and its restoring from minimised, are the application's.
+        WPARAM cmd = Message.WParam & 0xFFF0;
+        if (!FParent && Application && Application->MainForm() == this &&
+            !Application->MainFormOnTaskBar() &&
+            (cmd == SC_MINIMIZE || (cmd == SC_RESTORE && FHandle && IsIconic(FHandle)))) {
+            Message.Result =
+                SendMessage(Application->Handle(), WM_SYSCOMMAND, Message.WParam, Message.LParam);
+            return;
+        }
+        break;
+    }
     case CM_DIALOGKEY:
         if (GetKeyState(VK_MENU) >= 0) {
             WORD key = WORD(Message.WParam);
@@ -690,11 +710,39 @@ void TCustomForm::Dispatch(TMessage& Message) {
     TWinControl::Dispatch(Message);
 }
 
+namespace {
+
+void TraverseClients(TWinControl* Container) {
+    std::vector<TComponentRef<TControl>> list;
+    for (int i = 0; i < Container->ControlCount(); ++i)
+        list.emplace_back(Container->Controls(i));
+    TComponentRef<TWinControl> alive(Container);
+    for (auto& r : list) {
+        TControl* c = r.Get();
+        if (!c || c->Parent() != Container) continue;
+        c->InitiateAction();
+        if (auto* w = dynamic_cast<TWinControl*>(r.Get())) TraverseClients(w);
+        if (!alive) return;
+    }
+}
+
+} // namespace
+
+void TCustomForm::UpdateActions() {
+    if (ComponentState().Contains(TComponentStateFlag::csDesigning)) return;
+    TComponentRef<TCustomForm> alive(this);
+    InitiateAction();
+    if (alive) TraverseClients(this);
+}
+
 // --- TScreen ------------------------------------------------------------------------------------
 
 TScreen::TScreen(TComponent* AOwner) : TComponent(AOwner) {}
 
-TScreen::~TScreen() = default;
+TScreen::~TScreen() {
+    for (auto& [index, h] : FCursors)
+        DestroyCursor(h);
+}
 
 TCustomForm* TScreen::Forms(int Index) const {
     if (Index < 0 || Index >= FormCount())
@@ -824,8 +872,36 @@ int TScreen::Height() const {
 }
 
 void TScreen::SetCursor(TCursor Value) {
+    if (Value == FCursor) return;
     FCursor = Value;
-    if (HCURSOR h = CursorHandle(Value == crDefault ? crArrow : Value)) win::SetCursor(h);
+    if (Value != crDefault) {
+        if (HCURSOR h = Cursors(Value)) win::SetCursor(h);
+        return;
+    }
+    // Back to each control's own: the window under the pointer chooses again.
+    POINT p;
+    GetCursorPos(&p);
+    if (HWND h = WindowFromPoint(p))
+        SendMessage(
+            h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+            MAKELPARAM(WORD(SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(p.X, p.Y))), WM_MOUSEMOVE));
+    else
+        win::SetCursor(Cursors(crArrow));
+}
+
+HCURSOR TScreen::Cursors(TCursor Index) const {
+    if (auto it = FCursors.find(Index); it != FCursors.end()) return it->second;
+    return StandardCursor(Index == crDefault ? crArrow : Index);
+}
+
+void TScreen::SetCursors(TCursor Index, HCURSOR Handle) {
+    auto it = FCursors.find(Index);
+    if (it != FCursors.end()) {
+        if (it->second == Handle) return;
+        DestroyCursor(it->second);
+        FCursors.erase(it);
+    }
+    if (Handle) FCursors[Index] = Handle;
 }
 
 // --- TApplication -------------------------------------------------------------------------------
@@ -882,12 +958,217 @@ void TApplication::WndProc(TMessage& Message) {
         if (hook && hook(Message)) return;
     }
     switch (Message.Msg) {
+    case WM_TIMER:
+        if (Message.WParam == kHintTimerId) {
+            HintTimerExpired();
+            return;
+        }
+        break;
+    case WM_SYSCOMMAND:
+        switch (Message.WParam & 0xFFF0) {
+        case SC_MINIMIZE:
+            Minimize();
+            return;
+        case SC_RESTORE:
+            Restore();
+            return;
+        default:
+            break;
+        }
+        break;
     case WM_ACTIVATE:
         FActive = LOWORD(Message.WParam) != WA_INACTIVE;
         FireEvent(this, FActive ? OnActivate : OnDeactivate, this);
         return;
     }
     Message.Result = DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+}
+
+// --- hints --------------------------------------------------------------------------------------
+
+namespace {
+
+// The hint stands this far below the cursor's hot spot, clear of the arrow.
+constexpr int kHintCursorMargin = 20;
+
+// The control whose hint counts for Control: the nearest one, itself included, that shows hints.
+TControl* GetHintControl(TControl* Control) {
+    while (Control && !Control->ShowHint())
+        Control = Control->Parent();
+    return Control;
+}
+
+bool IsHintMouseDown(UINT Msg) {
+    switch (Msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_MOUSEWHEEL:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TRect ScreenRectOf(TControl* Control, const TRect& R) {
+    TPoint o = Control->ClientToScreen({0, 0});
+    return {R.Left + o.X, R.Top + o.Y, R.Right + o.X, R.Bottom + o.Y};
+}
+
+} // namespace
+
+void TApplication::SetShowHint(bool Value) {
+    if (FShowHint == Value) return;
+    FShowHint = Value;
+    if (!Value) CancelHint();
+}
+
+void TApplication::StartHintTimer(int Ms, THintTimerMode Mode) {
+    StopHintTimer();
+    FHintTimerMode = Mode;
+    // A pause of 0 still waits for the timer, so the hint follows the messages in the queue.
+    if (SetTimer(Handle(), kHintTimerId, UINT(std::max(Ms, 0)), nullptr)) FHintTimerRunning = true;
+}
+
+void TApplication::StopHintTimer() {
+    if (!FHintTimerRunning) return;
+    FHintTimerRunning = false;
+    if (FHandle && IsWindow(FHandle)) KillTimer(FHandle, kHintTimerId);
+}
+
+void TApplication::HideHint() {
+    if (THintWindow* w = FHintWindow.Get(); w && w->Active()) w->ReleaseHandle();
+}
+
+void TApplication::CancelHint() {
+    StopHintTimer();
+    HideHint();
+    FHintControl = nullptr;
+    FHintActive = false;
+    FHintCursorRect = {};
+}
+
+void TApplication::HintMouseMessage(TControl* Control, TMessage& Message) {
+    if (!Control) return;
+    if (Message.Msg == WM_MOUSEMOVE) {
+        TPoint p = Control->ClientToScreen(TWMMouse{Message}.Pos());
+        TControl* hc = FShowHint ? GetHintControl(FindDragTarget(p, true)) : nullptr;
+        if (!hc) {
+            CancelHint();
+            return;
+        }
+        if (hc == FHintControl.Get() && FHintCursorRect.Contains(p)) return;
+        // Moving on from a hint that shows takes only the short pause.
+        bool wasActive = FHintActive;
+        StopHintTimer();
+        HideHint();
+        FHintActive = wasActive;
+        FHintControl = hc;
+        FHintCursorRect = ScreenRectOf(hc, hc->ClientRect());
+        StartHintTimer(wasActive ? FHintShortPause : FHintPause, THintTimerMode::htmShow);
+        return;
+    }
+    if (Message.Msg == WM_MOUSELEAVE) {
+        // Out of the application's windows altogether.
+        POINT p;
+        GetCursorPos(&p);
+        if (!FindDragTarget(p, true)) CancelHint();
+        return;
+    }
+    if (IsHintMouseDown(Message.Msg)) CancelHint();
+}
+
+void TApplication::HintTimerExpired() {
+    THintTimerMode mode = FHintTimerMode;
+    StopHintTimer();
+    if (mode == THintTimerMode::htmHide) {
+        // The hint control keeps its claim, so the hint does not come back until the cursor
+        // leaves it; the next control waits the whole pause.
+        HideHint();
+        FHintActive = false;
+        return;
+    }
+    POINT p;
+    GetCursorPos(&p);
+    ActivateHint(p);
+}
+
+void TApplication::ActivateHint(TPoint CursorPos) {
+    TControl* c = FHintControl.Get();
+    if (!c) c = GetHintControl(FindDragTarget(CursorPos, true));
+    if (!c || !FShowHint) {
+        CancelHint();
+        return;
+    }
+    FHintControl = c;
+    THintInfo info;
+    info.HintControl = c;
+    info.HintWindowClass = HintWindowClass;
+    info.HintPos = {CursorPos.X, CursorPos.Y + kHintCursorMargin};
+    info.HintMaxWidth = Screen ? Screen->Width() : 1024;
+    info.HintColor = gfx::clInfoBk;
+    info.CursorRect = c->ClientRect();
+    info.CursorPos = c->ScreenToClient(CursorPos);
+    info.HideTimeout = FHintHidePause;
+    info.HintStr = GetShortHint(c->Hint());
+    TComponentRef<TControl> alive(c);
+    TComponentRef<TApplication> self(this);
+    bool canShow = c->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) == 0;
+    if (!self) return;
+    if (canShow && OnShowHint) {
+        TShowHintEvent call = OnShowHint;
+        call(info.HintStr, canShow, info);
+        if (!self) return;
+    }
+    if (!alive) {
+        CancelHint();
+        return;
+    }
+    FHintCursorRect = ScreenRectOf(c, info.CursorRect);
+    if (!canShow || info.HintStr.empty() || !info.HintWindowClass) {
+        HideHint();
+        FHintActive = false;
+        return;
+    }
+    THintWindow* w = FHintWindow.Get();
+    if (w && FHintWindowMadeBy != info.HintWindowClass) {
+        delete w;
+        w = nullptr;
+    }
+    if (!w) {
+        w = info.HintWindowClass(this);
+        FHintWindow = w;
+        FHintWindowMadeBy = info.HintWindowClass;
+        if (!w) return;
+    }
+    w->SetColor(info.HintColor);
+    TRect r = w->CalcHintRect(info.HintMaxWidth, info.HintStr, info.HintData);
+    r = gfx::Bounds(info.HintPos.X, info.HintPos.Y, r.Width(), r.Height());
+    // Kept on the monitor's work area; a hint that does not fit below the cursor goes above it.
+    MONITORINFO mi;
+    if (GetMonitorInfo(win::MonitorFromPoint(CursorPos, MONITOR_DEFAULTTONEAREST), &mi)) {
+        const RECT& work = mi.rcWork;
+        if (r.Right > work.Right)
+            r = gfx::Bounds(work.Right - r.Width(), r.Top, r.Width(), r.Height());
+        if (r.Bottom > work.Bottom)
+            r = gfx::Bounds(r.Left, CursorPos.Y - r.Height() - 1, r.Width(), r.Height());
+        if (r.Left < work.Left) r = gfx::Bounds(work.Left, r.Top, r.Width(), r.Height());
+        if (r.Top < work.Top) r = gfx::Bounds(r.Left, work.Top, r.Width(), r.Height());
+    }
+    TComponentRef<THintWindow> wAlive(w);
+    w->ActivateHintData(r, info.HintStr, info.HintData);
+    if (!self || !wAlive) return;
+    FHintActive = true;
+    if (info.ReshowTimeout > 0)
+        StartHintTimer(info.ReshowTimeout, THintTimerMode::htmShow);
+    else if (info.HideTimeout > 0)
+        StartHintTimer(info.HideTimeout, THintTimerMode::htmHide);
 }
 
 void TApplication::Minimize() {
@@ -934,6 +1215,16 @@ void TApplication::Idle() {
     if (Screen)
         for (int i = 0; i < Screen->FormCount(); ++i)
             Screen->Forms(i)->FreeCanvasDC();
+    // Actions bring the state of the controls that show them up to date.
+    if (Screen) {
+        std::vector<TComponentRef<TCustomForm>> forms;
+        for (int i = 0; i < Screen->FormCount(); ++i)
+            forms.emplace_back(Screen->Forms(i));
+        for (auto& f : forms)
+            if (TCustomForm* form = f.Get();
+                form && form->HandleAllocated() && IsWindowVisible(form->Handle()))
+                form->UpdateActions();
+    }
     bool done = true;
     if (OnIdle) {
         TIdleEvent call = OnIdle;

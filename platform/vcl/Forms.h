@@ -3,8 +3,10 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Hints.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,11 @@ public:
     // The client area with its controls as the user sees them, painted into a new bitmap of
     // the client area's size (the form need not be showing).
     std::unique_ptr<TBitmap> GetFormImage();
+
+    // Lets the actions of the form's controls update them (InitiateAction of the form and of
+    // every control on it, hidden ones too, so that an action can show its control again).
+    // The application calls it when idle for each form that shows.
+    virtual void UpdateActions();
 
     // Runs OnCreate; CreateForm calls it once the form is constructed.
     virtual void DoCreate();
@@ -275,9 +282,15 @@ public:
     TRect DesktopRect() const;
     int Width() const;
     int Height() const;
-    // A cursor shown everywhere (crDefault: each control's own).
+    // A cursor shown over every control's client area until set back to crDefault (then each
+    // control's own shows again at once).
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
+    // The cursor of an identity: one stored here, else the standard shape (crDefault: the
+    // arrow). Storing a handle (made by win::CreateCursorFromBitmap) hands it to the screen,
+    // which destroys the one it replaces, and the rest when the screen goes; null removes it.
+    win::HCURSOR Cursors(TCursor Index) const;
+    void SetCursors(TCursor Index, win::HCURSOR Handle);
 
     TNotifyEvent OnActiveFormChange;
     TNotifyEvent OnActiveControlChange;
@@ -295,12 +308,16 @@ private:
     std::vector<std::unique_ptr<TMonitor>> FMonitors;
     int FPixelsPerInch = 96;
     TCursor FCursor = crDefault;
+    std::map<TCursor, win::HCURSOR> FCursors;
 };
 
 // A hook on the application window's messages: true when it handled the message.
 using TWindowHook = std::function<bool(TMessage& Message)>;
 using TMessageEvent = std::function<void(win::MSG& Msg, bool& Handled)>;
 using TIdleEvent = std::function<void(TObject* Sender, bool& Done)>;
+// Lets the application change or refuse (CanShow) a hint about to show.
+using TShowHintEvent =
+    std::function<void(std::string& HintStr, bool& CanShow, THintInfo& HintInfo)>;
 
 // The application: its forms, its hidden window and its message loop.
 class TApplication : public TComponent {
@@ -345,6 +362,11 @@ public:
 
     void Minimize();
     void Restore();
+    // Whether the main form's own window stands for the application on the taskbar (the
+    // default). Without it the hidden application window does: the main form's SC_MINIMIZE,
+    // and its SC_RESTORE while minimised, go to the application window as WM_SYSCOMMAND (where
+    // HookMainWindow hooks see them), which minimises or restores the main form and raises
+    // OnMinimize or OnRestore.
     bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
     void SetMainFormOnTaskBar(bool Value) { FMainFormOnTaskBar = Value; }
     bool ShowMainForm() const { return FShowMainForm; }
@@ -363,10 +385,24 @@ public:
     int HintHidePause() const { return FHintHidePause; }
     void SetHintHidePause(int Value) { FHintHidePause = Value; }
     bool ShowHint() const { return FShowHint; }
-    void SetShowHint(bool Value) { FShowHint = Value; }
+    void SetShowHint(bool Value);
+    // Hides the hint showing, and forgets the control it belongs to: the next hint waits for
+    // HintPause again.
+    void CancelHint();
+    // Shows the hint of the control under CursorPos (screen) now, as the hint pause would.
+    void ActivateHint(TPoint CursorPos);
+    // Hides the hint window; the control keeps its claim (moving on shows the next hint after
+    // the short pause).
+    void HideHint();
+    // The hint window, while the application has one.
+    THintWindow* HintWindow() const { return FHintWindow.Get(); }
+    // Follows the mouse and keyboard for hints; every control calls it for its mouse and key
+    // messages.
+    void HintMouseMessage(TControl* Control, TMessage& Message);
 
     TMessageEvent OnMessage;
     TIdleEvent OnIdle;
+    TShowHintEvent OnShowHint;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnMinimize;
@@ -394,8 +430,22 @@ private:
     bool FShowHint = true;
     int FModalLevel = 0;
     int FHintPause = 500;
-    int FHintShortPause = 0;
+    int FHintShortPause = 50;
     int FHintHidePause = 2500;
+    // What the hint timer waits for.
+    enum class THintTimerMode { htmShow, htmHide };
+    void StartHintTimer(int Ms, THintTimerMode Mode);
+    void StopHintTimer();
+    void HintTimerExpired();
+    TComponentRef<TControl> FHintControl;
+    TComponentRef<THintWindow> FHintWindow;
+    THintWindowClass FHintWindowMadeBy = nullptr;
+    // Set while a hint shows, and kept over a move to the next control (its short pause).
+    bool FHintActive = false;
+    // While the cursor stays inside (screen), the hint control stands.
+    TRect FHintCursorRect;
+    THintTimerMode FHintTimerMode = THintTimerMode::htmShow;
+    bool FHintTimerRunning = false;
     std::string FTitle;
     std::string FExeName;
 };

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace gfx {
+class TBitmap32;
+}
+
 namespace win {
 
 // One event of raw input, in screen coordinates.
@@ -71,6 +75,11 @@ public:
     virtual uint64_t Now() = 0;
 
     virtual void SetCursorShape(TCursorShape) {}
+    // Shows a colour cursor (the image is the window system's copy, valid until
+    // CustomCursorDestroyed(id)); a backend may keep what it makes of it under id.
+    virtual void SetCustomCursor(uintptr_t /*id*/, const gfx::TBitmap32& /*image*/, POINT /*hot*/) {
+    }
+    virtual void CustomCursorDestroyed(uintptr_t /*id*/) {}
     // Moves the pointer; the backend reports the move as input.
     virtual void WarpCursor(POINT) = 0;
 

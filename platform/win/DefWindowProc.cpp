@@ -67,10 +67,10 @@ LRESULT DefaultHitTest(const TWindow& w, POINT pt) {
 }
 
 // A plain frame: border, caption bar with the window text, and caption button glyphs.
-void PaintDefaultFrame(HWND hwnd, TWindow& w) {
+void PaintDefaultFrame(HWND hwnd, TWindow& w, HDC into = nullptr) {
     TFrameMetrics f = DefaultFrame(w.Style, w.ExStyle);
     if (f.Border == 0 && f.Caption == 0) return;
-    HDC dc = GetWindowDC(hwnd);
+    HDC dc = into ? into : GetWindowDC(hwnd);
     if (!dc) return;
     int W = w.WindowRect.Width(), H = w.WindowRect.Height();
     bool active = Sys().Active == hwnd;
@@ -130,7 +130,42 @@ void PaintDefaultFrame(HWND hwnd, TWindow& w) {
             DeleteObject(inkBrush);
         }
     }
-    ReleaseDC(hwnd, dc);
+    if (!into) ReleaseDC(hwnd, dc);
+}
+
+// WM_PRINT: the window as it would paint itself, drawn into dc with the window's top-left at
+// the DC's origin: the default frame, then the background and the client area through
+// WM_ERASEBKGND and WM_PRINTCLIENT (with the origin at the client area), then each visible
+// child through its own WM_PRINT, bottom of the z-order first.
+void PrintWindowInto(HWND hwnd, HDC dc, LPARAM flags) {
+    TWindow* w = Win(hwnd);
+    if (!w || !dc) return;
+    if ((flags & PRF_CHECKVISIBLE) && !IsWindowVisible(hwnd)) return;
+    int saved = SaveDC(dc);
+    POINT org;
+    GetViewportOrgEx(dc, &org);
+    if (flags & PRF_NONCLIENT) PaintDefaultFrame(hwnd, *w, dc);
+    RECT wr = ScreenWindowRect(*w);
+    RECT cr = ScreenClientRect(*w);
+    int cx = org.X + cr.Left - wr.Left, cy = org.Y + cr.Top - wr.Top;
+    SetViewportOrgEx(dc, cx, cy, nullptr);
+    IntersectClipRect(dc, 0, 0, cr.Width(), cr.Height());
+    if (flags & PRF_ERASEBKGND) SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    if ((flags & PRF_CLIENT) && Win(hwnd))
+        SendMessage(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), flags);
+    if ((flags & PRF_CHILDREN) && Win(hwnd)) {
+        std::vector<HWND> kids(w->Children.rbegin(), w->Children.rend());
+        for (HWND k : kids) {
+            TWindow* c = Win(k);
+            if (!c || !(c->Style & WS_VISIBLE)) continue;
+            int s2 = SaveDC(dc);
+            RECT kr = c->WindowRect; // the parent's client coordinates
+            SetViewportOrgEx(dc, cx + kr.Left, cy + kr.Top, nullptr);
+            SendMessage(k, WM_PRINT, reinterpret_cast<WPARAM>(dc), flags & ~PRF_CHECKVISIBLE);
+            RestoreDC(dc, s2);
+        }
+    }
+    RestoreDC(dc, saved);
 }
 
 // Runs a modal loop on the window's own input: `step` sees each raw input event and returns
@@ -326,6 +361,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCPAINT:
         PaintDefaultFrame(hwnd, *w);
+        return 0;
+    case WM_PRINT:
+        PrintWindowInto(hwnd, reinterpret_cast<HDC>(wParam), lParam);
         return 0;
     case WM_NCACTIVATE:
         if (DefaultFrame(w->Style, w->ExStyle).Border) {

@@ -20,7 +20,16 @@ public:
     // Never waits: the virtual clock only moves when told. True while input is queued.
     bool WaitForInput(uint32_t timeoutMs) override;
     uint64_t Now() override { return FNow; }
-    void SetCursorShape(TCursorShape shape) override { FCursor = shape; }
+    void SetCursorShape(TCursorShape shape) override {
+        FCursor = shape;
+        FCustomCursor = 0;
+    }
+    void SetCustomCursor(uintptr_t id, const gfx::TBitmap32&, POINT) override {
+        FCustomCursor = id;
+    }
+    void CustomCursorDestroyed(uintptr_t id) override {
+        if (FCustomCursor == id) FCustomCursor = 0;
+    }
     void WarpCursor(POINT pt) override;
     std::vector<TMonitorDesc> Monitors() override { return FMonitors; }
     // Off by default: keys type their own characters. On, it stands in for a backend whose
@@ -36,13 +45,17 @@ public:
     size_t QueuedInput() const { return FInput.size(); }
     void SetNow(uint64_t ms) { FNow = ms; }
     void SetMonitors(std::vector<TMonitorDesc> monitors) { FMonitors = std::move(monitors); }
+    // The standard shape shown last, and the colour cursor showing (its handle's value; 0 while a
+    // standard shape shows).
     TCursorShape CursorShape() const { return FCursor; }
+    uintptr_t CustomCursor() const { return FCustomCursor; }
 
 private:
     std::vector<TMonitorDesc> FMonitors;
     std::deque<TInputEvent> FInput;
     uint64_t FNow = 0;
     TCursorShape FCursor = TCursorShape::Arrow;
+    uintptr_t FCustomCursor = 0;
     bool FDeliversText = false;
     bool FHasClipboard = false;
     std::string FClipboard;

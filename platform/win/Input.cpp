@@ -3,6 +3,8 @@
 #include "platform/win/Internal.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 
 namespace win {
@@ -289,11 +291,64 @@ HCURSOR LoadCursor(HINSTANCE, int id) {
     return nullptr;
 }
 
+namespace {
+
+struct TCustomCursor {
+    gfx::TBitmap32 Image;
+    POINT Hot;
+};
+
+// Colour cursors by handle value. Like classes, they belong to the process and outlive a
+// desktop reset; handles are never reused.
+std::map<uintptr_t, std::unique_ptr<TCustomCursor>>& CustomCursors() {
+    static std::map<uintptr_t, std::unique_ptr<TCustomCursor>> m;
+    return m;
+}
+
+// Far above the standard identities.
+uintptr_t gNextCursor = 0x100000;
+
+} // namespace
+
+HCURSOR CreateCursorFromBitmap(const gfx::TBitmap32& image, int hotX, int hotY) {
+    int w = image.Width(), h = image.Height();
+    if (w <= 0 || h <= 0 || w > kMaxCursorSide || h > kMaxCursorSide) return nullptr;
+    auto c = std::make_unique<TCustomCursor>();
+    c->Image.Assign(image);
+    c->Hot = {std::clamp(hotX, 0, w - 1), std::clamp(hotY, 0, h - 1)};
+    uintptr_t id = gNextCursor++;
+    CustomCursors()[id] = std::move(c);
+    return reinterpret_cast<HCURSOR>(id);
+}
+
+bool DestroyCursor(HCURSOR cursor) {
+    auto& m = CustomCursors();
+    auto it = m.find(reinterpret_cast<uintptr_t>(cursor));
+    if (it == m.end()) return false;
+    if (Sys().Cursor == cursor) SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    if (BackendInstalled()) Back().CustomCursorDestroyed(it->first);
+    m.erase(it);
+    return true;
+}
+
+bool GetCursorImage(HCURSOR cursor, gfx::TBitmap32& image, POINT& hotSpot) {
+    auto& m = CustomCursors();
+    auto it = m.find(reinterpret_cast<uintptr_t>(cursor));
+    if (it == m.end()) return false;
+    image.Assign(it->second->Image);
+    hotSpot = it->second->Hot;
+    return true;
+}
+
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR old = Sys().Cursor;
     Sys().Cursor = cursor;
+    uintptr_t v = reinterpret_cast<uintptr_t>(cursor);
     for (const TCursorId& c : kCursors)
-        if (reinterpret_cast<uintptr_t>(cursor) == uintptr_t(c.Id)) Back().SetCursorShape(c.Shape);
+        if (v == uintptr_t(c.Id)) Back().SetCursorShape(c.Shape);
+    auto& m = CustomCursors();
+    if (auto it = m.find(v); it != m.end())
+        Back().SetCustomCursor(v, it->second->Image, it->second->Hot);
     return old;
 }
 

@@ -223,6 +223,11 @@ bool LayeredPixelHit(TWindow& w, POINT screen);
 gfx::TColor32 ComposedPixel(TWindow& w, int x, int y);
 
 // Activation and focus.
+// WM_PARENTNOTIFY up the parent chain of a child window, from its parent upwards, until a
+// window on the way has WS_EX_NOPARENTNOTIFY or a top-level window was told. For WM_CREATE
+// and WM_DESTROY LParam is the child; for a button going down, the point (screen) in each
+// receiving window's client coordinates.
+void NotifyParents(HWND child, WORD event, POINT screen);
 void ActivateWindow(HWND hwnd, WORD how);
 void ActivateNextAfter(HWND leaving);
 void WindowGone(TWindow& w);

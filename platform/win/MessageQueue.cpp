@@ -146,6 +146,11 @@ void ProcessInputEvent(const TInputEvent& e, MSG& out, bool& produced) {
             if (!Win(target)) return;
         }
         bool client = hit == HTCLIENT || s.Capture == target;
+        if (e.Kind == K::ButtonDown && !s.Capture) {
+            // The parents hear of a button going down over a child before the child does.
+            NotifyParents(target, WORD(base), e.Pos);
+            if (!Win(target)) return;
+        }
         out.hwnd = target;
         if (e.Kind == K::ButtonDown) {
             // Double clicks: the same button on the same window and area, soon enough and

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -188,6 +189,8 @@ struct TSdlBackend::TNative {
 struct TSdlBackend::TState {
     std::array<SDL_Cursor*, 14> Cursors{};
     TCursorShape Cursor = TCursorShape::Arrow;
+    std::map<uintptr_t, SDL_Cursor*> CustomCursors; // colour cursors by handle value
+    uintptr_t CustomShowing = 0;
     bool WindowManager = false;
     bool Captured = false;
     HWND FocusGiven = nullptr; // the window we last asked the display to focus
@@ -256,6 +259,8 @@ TSdlBackend::~TSdlBackend() {
         DestroyNative(*n);
     FNatives.clear();
     for (SDL_Cursor* c : FState->Cursors)
+        if (c) SDL_FreeCursor(c);
+    for (auto& [id, c] : FState->CustomCursors)
         if (c) SDL_FreeCursor(c);
     SDL_StopTextInput();
     // Only what we started: an application may use other parts of SDL itself.
@@ -686,12 +691,53 @@ uint64_t TSdlBackend::Now() {
 }
 
 void TSdlBackend::SetCursorShape(TCursorShape shape) {
-    if (shape == FState->Cursor) return;
+    if (shape == FState->Cursor && !FState->CustomShowing) return;
     FState->Cursor = shape;
+    FState->CustomShowing = 0;
     size_t i = size_t(shape);
     if (i >= FState->Cursors.size()) return;
     if (!FState->Cursors[i]) FState->Cursors[i] = SDL_CreateSystemCursor(SdlCursor(shape));
     if (FState->Cursors[i]) SDL_SetCursor(FState->Cursors[i]);
+}
+
+void TSdlBackend::SetCustomCursor(uintptr_t id, const gfx::TBitmap32& image, POINT hot) {
+    if (FState->CustomShowing == id) return;
+    SDL_Cursor*& c = FState->CustomCursors[id];
+    if (!c) {
+        int w = image.Width(), h = image.Height();
+        std::vector<uint32_t> px(image.Bits(), image.Bits() + size_t(w) * size_t(h));
+        // The X11 driver hands the pixels to Xcursor, which takes premultiplied alpha.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && std::strcmp(driver, "x11") == 0)
+            for (uint32_t& p : px) {
+                uint32_t a = p >> 24;
+                auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
+                p = (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) |
+                    mul(p & 0xFF);
+            }
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), w, h, 32, w * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        c = SDL_CreateColorCursor(s, hot.X, hot.Y);
+        SDL_FreeSurface(s);
+        if (!c) return;
+    }
+    SDL_SetCursor(c);
+    FState->CustomShowing = id;
+}
+
+void TSdlBackend::CustomCursorDestroyed(uintptr_t id) {
+    auto it = FState->CustomCursors.find(id);
+    if (it == FState->CustomCursors.end()) return;
+    if (FState->CustomShowing == id) {
+        // SDL must not be left pointing at a freed cursor.
+        FState->CustomShowing = 0;
+        TCursorShape shape = FState->Cursor;
+        FState->Cursor = TCursorShape(-1);
+        SetCursorShape(shape);
+    }
+    if (it->second) SDL_FreeCursor(it->second);
+    FState->CustomCursors.erase(it);
 }
 
 void TSdlBackend::WarpCursor(POINT pt) {

@@ -43,6 +43,8 @@ public:
     bool WaitForInput(uint32_t timeoutMs) override;
     uint64_t Now() override;
     void SetCursorShape(TCursorShape shape) override;
+    void SetCustomCursor(uintptr_t id, const gfx::TBitmap32& image, POINT hot) override;
+    void CustomCursorDestroyed(uintptr_t id) override;
     void WarpCursor(POINT pt) override;
     std::vector<TMonitorDesc> Monitors() override;
     bool DeliversText() const override { return true; }

@@ -548,6 +548,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     if (!Win(hwnd)) return nullptr;
     SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(w->ClientRect.Left, w->ClientRect.Top));
     if (!Win(hwnd)) return nullptr;
+    // The parents hear of a new child once it is made, before it is shown.
+    NotifyParents(hwnd, WM_CREATE, {});
+    if (!Win(hwnd)) return nullptr;
     if (style & (WS_MINIMIZE | WS_MAXIMIZE))
         ShowWindow(hwnd, (style & WS_MINIMIZE)
                              ? SW_SHOWMINNOACTIVE
@@ -556,11 +559,36 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* windowName
     return Win(hwnd) ? hwnd : nullptr;
 }
 
+void detail::NotifyParents(HWND child, WORD event, POINT screen) {
+    HWND from = child;
+    for (HWND c = child;;) {
+        TWindow* w = Win(c);
+        if (!w || !w->IsChild() || (w->ExStyle & WS_EX_NOPARENTNOTIFY)) return;
+        HWND parent = w->Parent;
+        TWindow* p = Win(parent);
+        if (!p) return;
+        LPARAM lp;
+        if (event == WM_CREATE || event == WM_DESTROY) {
+            lp = reinterpret_cast<LPARAM>(from);
+        } else {
+            RECT pc = ScreenClientRect(*p);
+            lp = MAKELPARAM(screen.X - pc.Left, screen.Y - pc.Top);
+        }
+        WORD id =
+            (event == WM_CREATE || event == WM_DESTROY) ? WORD(Win(from) ? Win(from)->Id : 0) : 0;
+        SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(event, id), lp);
+        c = parent;
+    }
+}
+
 bool DestroyWindow(HWND hwnd) {
     auto ref = WinRef(hwnd);
     if (!ref || ref->Destroying) return false;
     TWindow& w = *ref;
     w.Destroying = true;
+    // The parents hear of it before anything is taken down.
+    NotifyParents(hwnd, WM_DESTROY, {});
+    if (!Win(hwnd)) return true;
     // Owned windows go first.
     if (!w.IsChild()) {
         std::vector<HWND> owned;

@@ -99,6 +99,8 @@ inline constexpr DWORD WS_OVERLAPPEDWINDOW =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
 // Extended styles.
+// A child with it sends no WM_PARENTNOTIFY (created, destroyed, clicked) up its parent chain.
+inline constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
 inline constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 inline constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
@@ -657,6 +659,16 @@ bool SetCursorPos(int x, int y);
 HCURSOR LoadCursor(HINSTANCE instance, int id);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
+// A colour cursor made from a copy of a 32-bit image with straight alpha; (hotX, hotY) is the
+// pixel that points, clamped into the image. Null for an empty image or one larger than
+// kMaxCursorSide on a side. The handle lasts until DestroyCursor.
+inline constexpr int kMaxCursorSide = 256;
+HCURSOR CreateCursorFromBitmap(const gfx::TBitmap32& image, int hotX, int hotY);
+// Destroys a cursor made by CreateCursorFromBitmap (the standard ones are shared and stay); a
+// cursor showing is replaced by the arrow first. False for any other handle.
+bool DestroyCursor(HCURSOR cursor);
+// The image and hot spot of a cursor made by CreateCursorFromBitmap; false for other handles.
+bool GetCursorImage(HCURSOR cursor, gfx::TBitmap32& image, POINT& hotSpot);
 int16_t GetKeyState(int vk);      // as of the message being processed
 int16_t GetAsyncKeyState(int vk); // as of now
 UINT GetDoubleClickTime();
