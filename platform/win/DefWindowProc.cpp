@@ -473,9 +473,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
         if (w->IsChild()) return SendMessage(w->Parent, msg, wParam, lParam);
         return 0;
+    case WM_RBUTTONUP: {
+        // The release of a right click asks for a context menu, at the pointer (screen).
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.X, pt.Y));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // Unanswered, the request goes up to the parent (WParam keeps the window it came from).
+        if (w->IsChild()) SendMessage(w->Parent, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
+    case WM_KEYUP:
+        // The menu key asks for a context menu from the keyboard: LParam -1 (no position).
+        if (wParam == WPARAM(VK_APPS))
+            SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == WPARAM(VK_F4) && (lParam & (LPARAM(1) << 29)) && !w->IsChild())
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); // Alt+F4
+        // Shift+F10 does what the menu key does.
+        if (wParam == WPARAM(VK_F10) && (GetKeyState(VK_SHIFT) & 0x8000))
+            SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
         return 0;
     }
     return 0;

@@ -697,3 +697,5 @@ bool SetClipboardText(const std::string& text);
 bool GetClipboardText(std::string* text);
 
 } // namespace win
+
+#include "platform/win/Menus.h"
