@@ -195,6 +195,7 @@ struct TSystem {
     std::unordered_map<uintptr_t, std::shared_ptr<TMenuRec>> Menus;
     std::unordered_map<uintptr_t, HMENU> WindowMenus; // SetMenu: window -> menu bar
     bool InMenuLoop = false;
+    bool AltAlone = false; // Alt is down and no other key was pressed since
 
     bool ClipboardOpen = false;
     HWND ClipboardOwner = nullptr;
@@ -254,8 +255,15 @@ void WindowGone(TWindow& w);
 // default frame (its height for a window, 0 without one; painting; hit testing).
 TMenuRec* MenuOf(HMENU menu);
 int MenuBarHeight(const TWindow& w);
-void PaintMenuBar(HWND hwnd, HDC windowDC, RECT bar);
+// The bar's rectangle in window coordinates (empty without a bar).
+RECT MenuBarRect(const TWindow& w);
+void PaintMenuBar(HWND hwnd, HDC windowDC);
 void ForgetWindowMenu(HWND hwnd);
+// The menu loop on a window's menu bar: from the keyboard (SC_KEYMENU; `ch` 0 selects the first
+// bar item, a character opens the bar item with that mnemonic) or from a press on the bar at
+// a screen point.
+void TrackMenuBarKey(HWND hwnd, char32_t ch);
+void TrackMenuBarMouse(HWND hwnd, POINT screen);
 
 // Timers.
 bool NextTimerMessage(MSG& msg, HWND filter, bool remove);

@@ -394,6 +394,9 @@ constexpr int kCheckColumn = 20;
 constexpr int kArrowColumn = 16;
 constexpr int kShortcutGap = 24;
 constexpr int kTextMargin = 4;
+// The menu bar: one row of items, each its caption with padding on both sides.
+constexpr int kBarHeight = 20;
+constexpr int kBarPadding = 6;
 
 struct TCaption {
     std::string Text, Shortcut; // split at the first tab
@@ -880,9 +883,42 @@ int Mnemonic(const std::string& text) {
     return -1;
 }
 
+bool OnBarKey(TMenuLoop& L, int vk);
+int BarItemAt(const TWindow& w, POINT screen);
+void BarSelect(TMenuLoop& L, int i, bool mouse);
+void BarOpen(TMenuLoop& L, bool selectFirst);
+
+// The mouse over the bar of a bar loop: a press opens the item's popup (a press on the item
+// whose popup is open ends the loop); moving onto another item moves the selection, and its
+// popup replaces the open one at once. True when the event was the bar's.
+bool OnBarMouse(TMenuLoop& L, const TInputEvent& e) {
+    using K = TInputEvent::TKind;
+    TWindow* w = Win(L.Owner);
+    int b = w ? BarItemAt(*w, e.Pos) : -1;
+    if (b < 0) return false;
+    if (e.Kind == K::ButtonDown) {
+        if (b == L.BarSel && !L.Levels.empty()) {
+            L.Ended = true;
+            return true;
+        }
+        BarSelect(L, b, true);
+        BarOpen(L, false);
+        L.MouseArmed = true;
+    } else if (e.Kind == K::MouseMove && e.Pos != L.LastPos) {
+        L.LastPos = e.Pos;
+        if (b != L.BarSel) {
+            bool wasOpen = !L.Levels.empty();
+            BarSelect(L, b, true);
+            if (wasOpen) BarOpen(L, false);
+        }
+    }
+    return true;
+}
+
 void OnMouse(TMenuLoop& L, const TInputEvent& e) {
     using K = TInputEvent::TKind;
     auto [level, item] = HitLevel(L, e.Pos);
+    if (level < 0 && L.Bar && OnBarMouse(L, e)) return;
     bool chooseButton = e.Button == 0 || (L.Flags & TPM_RIGHTBUTTON);
     if (e.Kind == K::ButtonDown) {
         if (level < 0) {
@@ -947,6 +983,7 @@ void OnHoverTimer(TMenuLoop& L) {
 }
 
 void OnKey(TMenuLoop& L, int vk) {
+    if (L.Bar && OnBarKey(L, vk)) return;
     if (L.Levels.empty()) {
         L.Ended = true;
         return;
@@ -1083,6 +1120,202 @@ void MenuChanged(HMENU) {
         if (IsWindow(lv.Wnd)) InvalidateRect(lv.Wnd, nullptr, true);
 }
 
+// The end of a loop: the submenus' WM_UNINITMENUPOPUP (deepest first), the closing
+// WM_MENUSELECT, the first menu's WM_UNINITMENUPOPUP, WM_EXITMENULOOP.
+void FinishLoop(TMenuLoop& L, bool popup) {
+    if (L.Levels.size() > 1) CloseFrom(L, 1);
+    Notify(L, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    CloseFrom(L, 0);
+    Notify(L, WM_EXITMENULOOP, popup ? 1 : 0, 0);
+    gLoop = nullptr;
+    Sys().InMenuLoop = false;
+}
+
+// --- The menu bar ---
+
+// Bar items in window coordinates, left to right in one row from the frame's left border.
+std::vector<RECT> BarItemRects(const TWindow& w) {
+    std::vector<RECT> out;
+    TMenuRec* m = MenuOf(GetMenu(w.Handle));
+    RECT bar = MenuBarRect(w);
+    if (!m || bar.IsEmpty()) return out;
+    gfx::TBitmap32 scratch;
+    scratch.SetSize(1, 1);
+    HDC dc = CreateBitmapDC(&scratch);
+    int x = bar.Left;
+    for (const TMenuItemRec& it : m->Items) {
+        int tw = TextWidth(dc, SplitCaption(it.Text).Text, (it.State & MFS_DEFAULT) != 0);
+        int right = std::min(x + tw + 2 * kBarPadding, kMaxWindowSide);
+        out.push_back(gfx::Rect(x, bar.Top, right, bar.Bottom));
+        x = right;
+    }
+    DeleteDC(dc);
+    return out;
+}
+
+int BarItemAt(const TWindow& w, POINT screen) {
+    RECT wr = ScreenWindowRect(w);
+    POINT p{screen.X - wr.Left, screen.Y - wr.Top};
+    std::vector<RECT> items = BarItemRects(w);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].Contains(p)) return int(i);
+    return -1;
+}
+
+void RedrawBar(HWND hwnd) {
+    if (!IsWindowVisible(hwnd)) return;
+    HDC dc = GetWindowDC(hwnd);
+    if (!dc) return;
+    PaintMenuBar(hwnd, dc);
+    ReleaseDC(hwnd, dc);
+}
+
+// Selects a bar item and reports it (WM_MENUSELECT with the bar menu in LParam).
+void BarSelect(TMenuLoop& L, int i, bool mouse) {
+    TMenuRec* m = MenuOf(L.Bar);
+    if (!m || i < 0 || size_t(i) >= m->Items.size() || i == L.BarSel) return;
+    L.BarSel = i;
+    RedrawBar(L.Owner);
+    const TMenuItemRec& it = m->Items[size_t(i)];
+    UINT flags = (it.State & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_DEFAULT)) | MF_HILITE |
+                 (it.SubMenu ? MF_POPUP : 0) | (mouse ? MF_MOUSESELECT : 0);
+    Notify(L, WM_MENUSELECT, MAKEWPARAM(int(it.SubMenu ? UINT(i) : it.Id), int(flags)),
+           reinterpret_cast<LPARAM>(L.Bar));
+}
+
+// Opens the popup of the selected bar item below it (closing any other); an item without a
+// submenu opens nothing.
+void BarOpen(TMenuLoop& L, bool selectFirst) {
+    CloseFrom(L, 0);
+    TMenuRec* m = MenuOf(L.Bar);
+    TWindow* w = Win(L.Owner);
+    if (!m || !w || L.BarSel < 0 || size_t(L.BarSel) >= m->Items.size()) return;
+    const TMenuItemRec& it = m->Items[size_t(L.BarSel)];
+    if (!it.SubMenu || IsDisabled(it)) return;
+    HMENU sub = it.SubMenu;
+    std::vector<RECT> items = BarItemRects(*w);
+    if (size_t(L.BarSel) >= items.size()) return;
+    RECT anchor = items[size_t(L.BarSel)];
+    RECT wr = ScreenWindowRect(*w);
+    anchor.Offset(wr.Left, wr.Top);
+    if (!OpenLevel(L, sub, L.BarSel, anchor, 1)) return;
+    if (selectFirst && !L.Levels.empty()) Select(L, 0, FirstSelectable(MenuOf(sub), 0, 1), false);
+}
+
+void BarStep(TMenuLoop& L, int step) {
+    TMenuRec* m = MenuOf(L.Bar);
+    if (!m || m->Items.empty()) return;
+    int n = int(m->Items.size());
+    bool open = !L.Levels.empty();
+    BarSelect(L, ((L.BarSel + step) % n + n) % n, false);
+    if (open) BarOpen(L, true);
+}
+
+// Keys while the loop runs on the bar. True when the key was taken.
+bool OnBarKey(TMenuLoop& L, int vk) {
+    TMenuRec* m = MenuOf(L.Bar);
+    if (!m) {
+        L.Ended = true;
+        return true;
+    }
+    if (L.Levels.empty()) {
+        switch (vk) {
+        case VK_LEFT:
+            BarStep(L, -1);
+            return true;
+        case VK_RIGHT:
+            BarStep(L, 1);
+            return true;
+        case VK_DOWN:
+        case VK_UP:
+        case VK_RETURN:
+            if (L.BarSel >= 0 && size_t(L.BarSel) < m->Items.size() &&
+                !m->Items[size_t(L.BarSel)].SubMenu) {
+                if (vk == VK_RETURN && !IsDisabled(m->Items[size_t(L.BarSel)])) {
+                    L.Chosen = true;
+                    L.Command = m->Items[size_t(L.BarSel)].Id;
+                    L.Ended = true;
+                }
+                return true;
+            }
+            BarOpen(L, true);
+            return true;
+        case VK_ESCAPE:
+        case VK_MENU:
+        case VK_F10:
+            L.Ended = true;
+            return true;
+        }
+        if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+            for (size_t i = 0; i < m->Items.size(); ++i)
+                if (Mnemonic(m->Items[i].Text) == std::tolower(vk)) {
+                    BarSelect(L, int(i), false);
+                    if (m->Items[i].SubMenu) {
+                        BarOpen(L, true);
+                    } else if (!IsDisabled(m->Items[i])) {
+                        L.Chosen = true;
+                        L.Command = m->Items[i].Id;
+                        L.Ended = true;
+                    }
+                    return true;
+                }
+        }
+        return true;
+    }
+    TLevel& deepest = L.Levels.back();
+    TMenuRec* dm = MenuOf(deepest.Menu);
+    switch (vk) {
+    case VK_LEFT:
+        // From the bar item's own popup, Left goes to the previous bar item's popup.
+        if (L.Levels.size() == 1) {
+            BarStep(L, -1);
+            return true;
+        }
+        return false;
+    case VK_RIGHT:
+        // Right on an item without a submenu goes on to the next bar item's popup.
+        if (!dm || deepest.Sel < 0 || !dm->Items[size_t(deepest.Sel)].SubMenu) {
+            BarStep(L, 1);
+            return true;
+        }
+        return false;
+    case VK_ESCAPE:
+        // The bar item's popup closes; the bar stays in menu mode with its item selected.
+        if (L.Levels.size() == 1) {
+            CloseFrom(L, 0);
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// The loop on a window's menu bar: WM_ENTERMENULOOP (WParam FALSE), WM_INITMENU with the bar
+// menu, then as for popup menus, with the bar items reported by WM_MENUSELECT against the bar
+// menu and their popups opened below them.
+void RunBar(HWND hwnd, int item, bool open, bool mouse) {
+    HMENU bar = GetMenu(hwnd);
+    if (!bar || gLoop) return;
+    TMenuLoop L;
+    L.Owner = hwnd;
+    L.Bar = bar;
+    GetCursorPos(&L.LastPos);
+    L.MouseArmed = mouse;
+    gLoop = &L;
+    Sys().InMenuLoop = true;
+    Notify(L, WM_ENTERMENULOOP, 0, 0);
+    Notify(L, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
+    if (!L.Ended && IsWindow(hwnd)) {
+        BarSelect(L, item, mouse);
+        if (open) BarOpen(L, !mouse);
+        RunLoop(L);
+    }
+    FinishLoop(L, false);
+    L.BarSel = -1;
+    if (IsWindow(hwnd)) RedrawBar(hwnd);
+    if (L.Chosen && IsWindow(hwnd)) PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(int(L.Command), 0), 0);
+}
+
 } // namespace
 
 // The notifications, in the order tests pin (the platform's): WM_ENTERMENULOOP (WParam TRUE
@@ -1113,12 +1346,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
         }
     }
     if (shown) RunLoop(L);
-    if (L.Levels.size() > 1) CloseFrom(L, 1);
-    Notify(L, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    CloseFrom(L, 0);
-    Notify(L, WM_EXITMENULOOP, 1, 0);
-    gLoop = nullptr;
-    Sys().InMenuLoop = false;
+    FinishLoop(L, true);
     if (!shown) return 0;
     if (flags & TPM_RETURNCMD) return L.Chosen ? BOOL(L.Command) : 0;
     if (L.Chosen && IsWindow(owner))
@@ -1130,6 +1358,26 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
 }
 
+bool GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect) {
+    TWindow* w = Win(hwnd);
+    if (!rect || !MenuOf(menu)) return false;
+    if (w && GetMenu(hwnd) == menu) {
+        std::vector<RECT> items = BarItemRects(*w);
+        if (item >= items.size()) return false;
+        *rect = items[item];
+        RECT wr = ScreenWindowRect(*w);
+        rect->Offset(wr.Left, wr.Top);
+        return true;
+    }
+    if (gLoop)
+        for (const TLevel& lv : gLoop->Levels)
+            if (lv.Menu == menu && item < lv.Rects.size()) {
+                *rect = ItemScreenRect(lv, int(item));
+                return true;
+            }
+    return false;
+}
+
 bool EndMenu() {
     if (!gLoop) return false;
     gLoop->Ended = true;
@@ -1138,11 +1386,59 @@ bool EndMenu() {
 
 namespace detail {
 
-int MenuBarHeight(const TWindow&) {
-    return 0;
+int MenuBarHeight(const TWindow& w) {
+    if (w.IsChild() || !GetMenu(w.Handle)) return 0;
+    return kBarHeight;
 }
 
-void PaintMenuBar(HWND, HDC, RECT) {}
+RECT MenuBarRect(const TWindow& w) {
+    int h = MenuBarHeight(w);
+    if (!h) return {};
+    TFrameMetrics f = DefaultFrame(w.Style, w.ExStyle);
+    int W = w.WindowRect.Width();
+    return gfx::Rect(f.Border, f.Border + f.Caption, std::max(f.Border, W - f.Border),
+                     f.Border + f.Caption + h);
+}
+
+void PaintMenuBar(HWND hwnd, HDC dc) {
+    TWindow* w = Win(hwnd);
+    HMENU bar = GetMenu(hwnd);
+    TMenuRec* m = MenuOf(bar);
+    if (!w || !m) return;
+    RECT r = MenuBarRect(*w);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_MENUBAR));
+    std::vector<RECT> items = BarItemRects(*w);
+    int sel = gLoop && gLoop->Owner == hwnd && gLoop->Bar == bar ? gLoop->BarSel : -1;
+    for (size_t i = 0; i < items.size() && i < m->Items.size(); ++i) {
+        const TMenuItemRec it = m->Items[i];
+        DrawDefaultItem(dc, it, items[i], int(i) == sel || (it.State & MFS_HILITE), true);
+    }
+}
+
+void TrackMenuBarKey(HWND hwnd, char32_t ch) {
+    HMENU bar = GetMenu(hwnd);
+    TMenuRec* m = MenuOf(bar);
+    if (!m || m->Items.empty() || gLoop) return;
+    int item = 0;
+    if (ch) {
+        item = -1;
+        int want = ch < 128 ? std::tolower(int(ch)) : -2;
+        for (size_t i = 0; i < m->Items.size(); ++i)
+            if (Mnemonic(m->Items[i].Text) == want) {
+                item = int(i);
+                break;
+            }
+        if (item < 0) return; // no bar item has that mnemonic
+    }
+    RunBar(hwnd, item, ch != 0, false);
+}
+
+void TrackMenuBarMouse(HWND hwnd, POINT screen) {
+    TWindow* w = Win(hwnd);
+    if (!w || gLoop) return;
+    int item = BarItemAt(*w, screen);
+    if (item >= 0) RunBar(hwnd, item, true, true);
+}
 
 } // namespace detail
 

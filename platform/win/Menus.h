@@ -204,6 +204,9 @@ bool HiliteMenuItem(HWND hwnd, HMENU menu, UINT item, UINT hilite);
 bool SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
 bool DrawMenuBar(HWND hwnd);
+// The screen rectangle of an item (by position) of a window's menu bar, or of a popup menu
+// while it is open.
+bool GetMenuItemRect(HWND hwnd, HMENU menu, UINT item, RECT* rect);
 
 // --- Popup menus ---
 // Shows the menu at (x, y) (screen; aligned by the TPM_ flags and kept on the monitor) and runs

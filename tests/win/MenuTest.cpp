@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 using namespace win;
 using namespace wintest;
@@ -18,12 +19,13 @@ const Strings kMenuMsgs = {"WM_CONTEXTMENU",   "WM_ENTERMENULOOP",   "WM_EXITMEN
                            "WM_COMMAND",       "WM_INITMENU"};
 
 // The menus of a test: a popup menu "&Open" (101), "&Recent" (a submenu "&One" 201,
-// "&Two" 202), a separator, "E&xit" (103).
+// "&Two" 202), a separator, "E&xit" (103). Logs name menus by the names given here.
 struct TMenus {
     HMENU Popup = nullptr, Sub = nullptr;
+    std::map<uintptr_t, std::string> Names;
     TMenus() {
-        Popup = CreatePopupMenu();
-        Sub = CreatePopupMenu();
+        Popup = Add(CreatePopupMenu(), "P");
+        Sub = Add(CreatePopupMenu(), "S");
         AppendMenu(Sub, MF_STRING, 201, "&One");
         AppendMenu(Sub, MF_STRING, 202, "&Two");
         AppendMenu(Popup, MF_STRING, 101, "&Open");
@@ -31,10 +33,13 @@ struct TMenus {
         AppendMenu(Popup, MF_SEPARATOR, 0, nullptr);
         AppendMenu(Popup, MF_STRING, 103, "E&xit");
     }
+    HMENU Add(HMENU m, const std::string& name) {
+        Names[reinterpret_cast<uintptr_t>(m)] = name;
+        return m;
+    }
     std::string Name(uintptr_t h) const {
-        if (h == reinterpret_cast<uintptr_t>(Popup)) return "P";
-        if (h == reinterpret_cast<uintptr_t>(Sub)) return "S";
-        return std::to_string(h);
+        auto it = Names.find(h);
+        return it == Names.end() ? std::to_string(h) : it->second;
     }
 };
 
@@ -56,7 +61,7 @@ Strings MenuLog(HWND h, const TMenus& m, bool times = false) {
                  (e.LParam ? m.Name(uintptr_t(e.LParam)) : "0");
         else if (e.Msg == WM_INITMENUPOPUP)
             n += " " + m.Name(e.WParam) + " " + std::to_string(LOWORD(uintptr_t(e.LParam)));
-        else if (e.Msg == WM_UNINITMENUPOPUP)
+        else if (e.Msg == WM_UNINITMENUPOPUP || e.Msg == WM_INITMENU)
             n += " " + m.Name(e.WParam);
         else if (e.Msg == WM_COMMAND || e.Msg == WM_ENTERMENULOOP || e.Msg == WM_EXITMENULOOP)
             n += " " + std::to_string(e.WParam);
@@ -683,4 +688,154 @@ TEST_F(MenuLoop, DefaultDrawing) {
     EXPECT_EQ(count(21, 49, W - 17, 69, rgb(COLOR_MENUTEXT)), 0);
     EXPECT_GT(count(W - 17, 21, W - 1, 41, rgb(COLOR_HIGHLIGHTTEXT)), 4) << "arrow";
     EXPECT_GT(count(1, 41, W - 1, 49, rgb(COLOR_BTNSHADOW)), W / 2) << "separator";
+}
+
+// --- The menu bar of the default frame ---
+
+class MenuBar : public TWinTest {
+protected:
+    TMenus M;
+    HWND Wnd = nullptr;
+    HMENU Bar = nullptr, File = nullptr, Sub2 = nullptr, Edit = nullptr;
+
+    // A captioned window at (100, 100) with the bar "&File" (New 301, Recent > One 311,
+    // Exit 302), "&Edit" (Copy 401), "&Go" (501, no submenu).
+    void SetUp() override {
+        TWinTest::SetUp();
+        M = TMenus();
+        Bar = M.Add(CreateMenu(), "B");
+        File = M.Add(CreatePopupMenu(), "F");
+        Sub2 = M.Add(CreatePopupMenu(), "S2");
+        Edit = M.Add(CreatePopupMenu(), "E");
+        AppendMenu(Sub2, MF_STRING, 311, "&One");
+        AppendMenu(File, MF_STRING, 301, "&New");
+        AppendMenu(File, MF_POPUP, reinterpret_cast<UINT_PTR>(Sub2), "&Recent");
+        AppendMenu(File, MF_STRING, 302, "E&xit");
+        AppendMenu(Edit, MF_STRING, 401, "&Copy");
+        AppendMenu(Bar, MF_POPUP, reinterpret_cast<UINT_PTR>(File), "&File");
+        AppendMenu(Bar, MF_POPUP, reinterpret_cast<UINT_PTR>(Edit), "&Edit");
+        AppendMenu(Bar, MF_STRING, 501, "&Go");
+        Wnd = MakeWindow(100, 100, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+        SetMenu(Wnd, Bar);
+        SetActiveWindow(Wnd);
+        SetFocus(Wnd);
+        wt::ProcessMessages();
+        gLog.clear();
+    }
+    RECT ItemRect(UINT i) {
+        RECT r;
+        EXPECT_TRUE(GetMenuItemRect(Wnd, Bar, i, &r));
+        return r;
+    }
+    Strings Commands() {
+        Strings out;
+        for (const TLogEntry& e : gLog)
+            if (e.Hwnd == Wnd && e.Msg == WM_COMMAND) out.push_back(std::to_string(e.WParam));
+        return out;
+    }
+};
+
+TEST_F(MenuBar, TheFrameMakesRoomAndHitTestsIt) {
+    int border = GetSystemMetrics(SM_CXFRAME), caption = GetSystemMetrics(SM_CYCAPTION);
+    RECT cr, wr;
+    GetClientRect(Wnd, &cr);
+    GetWindowRect(Wnd, &wr);
+    EXPECT_EQ(cr.Height(), 300 - 2 * border - caption - 20);
+    RECT file = ItemRect(0), edit = ItemRect(1);
+    EXPECT_EQ(file.Left, 100 + border);
+    EXPECT_EQ(file.Top, 100 + border + caption);
+    EXPECT_EQ(file.Height(), 20);
+    EXPECT_EQ(edit.Left, file.Right);
+    EXPECT_EQ(SendMessage(Wnd, WM_NCHITTEST, 0, MAKELPARAM(file.Left + 2, file.Top + 2)), HTMENU);
+    EXPECT_EQ(SendMessage(Wnd, WM_NCHITTEST, 0, MAKELPARAM(wr.Right - 20, file.Top + 2)), HTMENU);
+    // The bar is drawn in the menu bar colour; removing the menu gives the room back.
+    gfx::TBitmap32 shot;
+    wt::CaptureWindow(Wnd, shot);
+    EXPECT_EQ(shot.Pixel(wr.Width() - border - 3, file.Top - 100 + 10) & 0xFFFFFF,
+              gfx::Color32(gfx::TColor(GetSysColor(COLOR_MENUBAR))) & 0xFFFFFF);
+    SetMenu(Wnd, nullptr);
+    GetClientRect(Wnd, &cr);
+    EXPECT_EQ(cr.Height(), 300 - 2 * border - caption);
+}
+
+// Windows is the reference: Alt alone enters the bar with its first item selected; the
+// arrows move along the bar, Down opens the popup with its first item selected, Right opens a
+// submenu, Enter chooses. The whole log is pinned.
+TEST_F(MenuBar, KeyboardSessionThroughTheBarAndASubmenu) {
+    wt::Key(VK_MENU);
+    for (int vk : {VK_RIGHT, VK_LEFT, VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN})
+        wt::Key(vk);
+    wt::ProcessMessages();
+    EXPECT_EQ(MenuLog(Wnd, M),
+              (Strings{"WM_ENTERMENULOOP 0", "WM_INITMENU B", "WM_MENUSELECT 0 90 B",
+                       "WM_MENUSELECT 1 90 B", "WM_MENUSELECT 0 90 B", "WM_INITMENUPOPUP F 0",
+                       "WM_MENUSELECT 301 80 F", "WM_MENUSELECT 1 90 F", "WM_INITMENUPOPUP S2 1",
+                       "WM_MENUSELECT 311 80 S2", "WM_UNINITMENUPOPUP S2", "WM_MENUSELECT 0 FFFF 0",
+                       "WM_UNINITMENUPOPUP F", "WM_EXITMENULOOP 0", "WM_COMMAND 311"}));
+    EXPECT_TRUE(MenuWindows().empty());
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(MenuBar, KeysAcrossTheBar) {
+    struct TCase {
+        std::vector<int> Keys;
+        Strings Commands;
+    } cases[] = {
+        {{VK_F10, VK_DOWN, VK_RIGHT, VK_RETURN}, {"401"}}, // Right from a plain item: next popup
+        {{VK_F10, VK_DOWN, VK_LEFT, VK_RETURN}, {"501"}},  // Left from File: "Go", no popup
+        {{VK_F10, VK_LEFT, VK_RETURN}, {"501"}},           // wraps to "Go", a command
+        {{VK_F10, VK_DOWN, VK_ESCAPE, VK_RIGHT, VK_DOWN, VK_RETURN}, {"401"}}, // Esc: the bar
+        {{VK_F10, VK_DOWN, VK_ESCAPE, VK_ESCAPE, VK_DOWN}, {}}, // the second Esc leaves
+        {{VK_F10, 'E', VK_RETURN}, {"401"}},                    // a bar mnemonic
+        {{VK_F10, 'G'}, {"501"}},
+    };
+    for (const TCase& c : cases) {
+        gLog.clear();
+        for (int vk : c.Keys)
+            wt::Key(vk);
+        wt::Key(VK_ESCAPE);
+        wt::Key(VK_ESCAPE);
+        wt::Key(VK_ESCAPE);
+        wt::ProcessMessages();
+        EXPECT_EQ(Commands(), c.Commands) << "case " << (&c - cases);
+        EXPECT_TRUE(MenuWindows().empty());
+    }
+}
+
+TEST_F(MenuBar, AltAndALetterOpensThatItem) {
+    wt::KeyDown(VK_MENU);
+    wt::Key('E');
+    wt::KeyUp(VK_MENU);
+    wt::Key(VK_RETURN);
+    wt::ProcessMessages();
+    EXPECT_EQ(Commands(), Strings{"401"});
+    // Alt pressed with another key does not enter the bar when released.
+    gLog.clear();
+    wt::KeyDown(VK_MENU);
+    wt::Key('Q');
+    wt::KeyUp(VK_MENU);
+    wt::ProcessMessages();
+    EXPECT_TRUE(MenuLog(Wnd, M).empty());
+}
+
+TEST_F(MenuBar, MouseOpensAndSwitchesPopups) {
+    RECT file = ItemRect(0), edit = ItemRect(1);
+    wt::Click(file.Left + 4, file.Top + 4);     // File's popup opens on the press
+    wt::MoveMouse(edit.Left + 4, edit.Top + 4); // and Edit's replaces it at once
+    // Edit's popup lies below its item: its first item 20 pixels high inside a border.
+    wt::Click(edit.Left + 10, edit.Bottom + 5);
+    wt::ProcessMessages();
+    EXPECT_EQ(Commands(), Strings{"401"});
+    EXPECT_EQ(MenuLog(Wnd, M),
+              (Strings{"WM_ENTERMENULOOP 0", "WM_INITMENU B", "WM_MENUSELECT 0 8090 B",
+                       "WM_INITMENUPOPUP F 0", "WM_MENUSELECT 1 8090 B", "WM_UNINITMENUPOPUP F",
+                       "WM_INITMENUPOPUP E 1", "WM_MENUSELECT 401 8080 E", "WM_MENUSELECT 0 FFFF 0",
+                       "WM_UNINITMENUPOPUP E", "WM_EXITMENULOOP 0", "WM_COMMAND 401"}));
+    // A press on the open item's bar entry closes the menus.
+    gLog.clear();
+    wt::Click(file.Left + 4, file.Top + 4);
+    wt::Click(file.Left + 4, file.Top + 4);
+    wt::ProcessMessages();
+    EXPECT_TRUE(Commands().empty());
+    EXPECT_TRUE(MenuWindows().empty());
 }
