@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Streaming.h"
 
 #include <algorithm>
@@ -325,6 +326,7 @@ void TControl::WndProc(TMessage& Message) {
         else if (Message.Msg == WM_LBUTTONUP)
             FControlState.Exclude(TControlStateFlag::csLButtonDown);
     }
+    if (Message.Msg == WM_CONTEXTMENU && ContextPopup(this, Message)) return;
     Dispatch(Message);
 }
 
@@ -710,7 +712,11 @@ void TControl::SetCursor(TCursor Value) {
     Perform(CM_CURSORCHANGED, 0, 0);
 }
 
-void TControl::SetPopupMenu(TComponent* Value) {
+TPopupMenu* TControl::PopupMenu() const {
+    return static_cast<TPopupMenu*>(FPopupMenu.Get());
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
     FPopupMenu = Value;
     if (Value) Value->FreeNotification(this);
 }
@@ -1508,6 +1514,8 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         TComponentRef<TWinControl> alive(this);
+        // Menu shortcuts come before the control and the form's key events.
+        if (IsMenuKey(this, Message) || !alive) return;
         if (DoKeyDown(Message) || !alive) return;
         TWMKey k{Message};
         WORD key = k.CharCode();

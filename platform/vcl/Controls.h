@@ -189,6 +189,7 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 
 class TWinControl;
 class TCustomForm;
+class TPopupMenu;
 
 // Registers the control classes with their published properties for component streaming.
 // Runs once; constructing any control runs it.
@@ -306,8 +307,8 @@ public:
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
     // A popup menu component (cleared when that component is destroyed).
-    TComponent* PopupMenu() const { return FPopupMenu.Get(); }
-    void SetPopupMenu(TComponent* Value);
+    TPopupMenu* PopupMenu() const;
+    void SetPopupMenu(TPopupMenu* Value);
 
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }
