@@ -362,21 +362,9 @@ void TMenuItem::DestroyHandle() {
 void TMenuItem::AppendTo(HMENU Menu, bool OwnerDraw) {
     if (!FVisible) return;
     MENUITEMINFO mi;
-    mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_DATA;
-    mi.wID = FCommand;
-    mi.dwItemData = FCommand;
-    mi.fType = (IsLine() ? MFT_SEPARATOR : 0) | (FRadioItem ? MFT_RADIOCHECK : 0) |
-               (OwnerDraw && !IsLine() ? MFT_OWNERDRAW : 0);
-    mi.fState =
-        (FChecked ? MFS_CHECKED : 0) | (FEnabled ? 0 : MFS_GRAYED) | (FDefault ? MFS_DEFAULT : 0);
-    std::string text = FCaption;
-    // The shortcut is shown after a tab, except on the items of a menu bar.
-    bool onBar = FParent && dynamic_cast<TMainMenu*>(FParent->FMenu);
-    if (FShortCut != scNone && !onBar) text += "\t" + ShortCutToText(FShortCut);
-    mi.dwTypeData = text.data();
-    bool hasSub =
-        std::any_of(FItems.begin(), FItems.end(), [](TMenuItem* i) { return i->FVisible; });
-    if (hasSub) {
+    std::string text;
+    ItemInfo(mi, text, OwnerDraw);
+    if (HasVisibleSubitems()) {
         FHandle = win::CreatePopupMenu();
         for (TMenuItem* i : FItems)
             i->AppendTo(FHandle, OwnerDraw);
@@ -384,6 +372,27 @@ void TMenuItem::AppendTo(HMENU Menu, bool OwnerDraw) {
         mi.hSubMenu = FHandle;
     }
     InsertMenuItem(Menu, UINT(GetMenuItemCount(Menu)), true, &mi);
+}
+
+bool TMenuItem::HasVisibleSubitems() const {
+    return std::any_of(FItems.begin(), FItems.end(), [](TMenuItem* i) { return i->FVisible; });
+}
+
+// The item as the window system holds it (all but its submenu); Text keeps the caption that
+// dwTypeData points to.
+void TMenuItem::ItemInfo(MENUITEMINFO& mi, std::string& text, bool OwnerDraw) const {
+    mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_DATA;
+    mi.wID = FCommand;
+    mi.dwItemData = FCommand;
+    mi.fType = (IsLine() ? MFT_SEPARATOR : 0) | (FRadioItem ? MFT_RADIOCHECK : 0) |
+               (OwnerDraw && !IsLine() ? MFT_OWNERDRAW : 0);
+    mi.fState =
+        (FChecked ? MFS_CHECKED : 0) | (FEnabled ? 0 : MFS_GRAYED) | (FDefault ? MFS_DEFAULT : 0);
+    text = FCaption;
+    // The shortcut is shown after a tab, except on the items of a menu bar.
+    bool onBar = FParent && dynamic_cast<TMainMenu*>(FParent->FMenu);
+    if (FShortCut != scNone && !onBar) text += "\t" + ShortCutToText(FShortCut);
+    mi.dwTypeData = text.data();
 }
 
 TMenuItem* TMenuItem::FindByCommand(UINT Command) {
@@ -473,14 +482,39 @@ HMENU TMenu::Handle() {
 }
 
 void TMenu::Rebuild() {
-    if (!FHandle) return;
+    if (FHandle) Sync(FHandle, FItems);
+}
+
+// Brings a window-system menu in line with an item's subitems. Where the shape is unchanged
+// (the same visible items, submenus where there were submenus) the items are updated in place,
+// so that a change made while the menu is open (an OnClick run as a submenu opens, say) does
+// not pull the submenus away from under the menu loop; otherwise the level is built anew.
+void TMenu::Sync(HMENU Menu, TMenuItem* Parent) {
+    std::vector<TMenuItem*> shown;
+    for (TMenuItem* i : Parent->FItems)
+        if (i->FVisible) shown.push_back(i);
+    bool same = GetMenuItemCount(Menu) == int(shown.size());
+    for (size_t k = 0; same && k < shown.size(); ++k) {
+        HMENU sub = GetSubMenu(Menu, int(k));
+        same = shown[k]->HasVisibleSubitems() ? sub && sub == shown[k]->FHandle : !sub;
+    }
+    if (same) {
+        for (size_t k = 0; k < shown.size(); ++k) {
+            MENUITEMINFO mi;
+            std::string text;
+            shown[k]->ItemInfo(mi, text, FOwnerDraw);
+            SetMenuItemInfo(Menu, UINT(k), true, &mi);
+            if (shown[k]->FHandle) Sync(shown[k]->FHandle, shown[k]);
+        }
+        return;
+    }
     // Emptying the menu destroys the submenus it holds; items then forget their handles.
-    for (TMenuItem* i : FItems->FItems)
+    for (TMenuItem* i : Parent->FItems)
         i->DestroyHandle();
-    while (GetMenuItemCount(FHandle) > 0)
-        win::DeleteMenu(FHandle, 0, MF_BYPOSITION);
-    for (TMenuItem* i : FItems->FItems)
-        i->AppendTo(FHandle, FOwnerDraw);
+    while (GetMenuItemCount(Menu) > 0)
+        win::DeleteMenu(Menu, 0, MF_BYPOSITION);
+    for (TMenuItem* i : Parent->FItems)
+        i->AppendTo(Menu, FOwnerDraw);
 }
 
 void TMenu::MenuChanged() {

@@ -120,6 +120,8 @@ private:
     friend class TMenu;
     void Changed();
     void AppendTo(HMENU Menu, bool OwnerDraw);
+    bool HasVisibleSubitems() const;
+    void ItemInfo(win::MENUITEMINFO& mi, std::string& text, bool OwnerDraw) const;
     void DestroyHandle();
     TMenuItem* FindByCommand(UINT Command);
     TMenuItem* FindByHandle(HMENU Handle);
@@ -179,6 +181,7 @@ protected:
 private:
     friend class TMenuItem;
     void Rebuild();
+    void Sync(HMENU Menu, TMenuItem* Parent);
     TMenuItem* FItems = nullptr;
     HMENU FHandle = nullptr;
     bool FOwnerDraw = false;

@@ -954,6 +954,13 @@ void OnMouse(TMenuLoop& L, const TInputEvent& e) {
         return;
     }
     L.MouseArmed = true;
+    // Entering a submenu keeps it open: the items that lead to it are selected again and a
+    // pending close of it is dropped.
+    for (int k = 0; k < level && size_t(k) < L.Levels.size(); ++k)
+        if (L.Levels[size_t(k)].Sel != L.Levels[size_t(k)].Child)
+            Select(L, size_t(k), L.Levels[size_t(k)].Child, true);
+    if (L.HoverDue && L.HoverLevel < level) L.HoverDue = 0;
+    if (size_t(level) >= L.Levels.size()) return;
     TLevel& lv = L.Levels[size_t(level)];
     if (item == lv.Sel && !L.KeyboardSelect) return;
     Select(L, size_t(level), item, true);

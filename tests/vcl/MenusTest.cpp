@@ -341,3 +341,46 @@ TEST_F(Menus, MisplacedItemsInAFormFileHarmNothing) {
     delete stray; // its subitem goes with it
     EXPECT_EQ(f->FindComponent("Inner1"), nullptr);
 }
+
+// An item's OnClick runs as its submenu opens; what it changes there is shown in place, and
+// the submenu still opens (rebuilding it would pull it away from under the menu loop).
+TEST_F(Menus, ChangesMadeAsASubmenuOpensKeepItOpen) {
+    HMENU before = (Main->Handle(), File->Handle());
+    File->OnClick = [this](TObject*) {
+        gEvents.push_back("File1 click");
+        Save->SetChecked(true);
+        Quit->SetCaption("&Quit now");
+    };
+    wt::Key(win::VK_MENU);
+    wt::Key(win::VK_DOWN);
+    wt::Key(win::VK_RETURN);
+    wt::ProcessMessages();
+    EXPECT_EQ(gEvents, (Strings{"File1 click", "Save1 click"}));
+    EXPECT_EQ(File->Handle(), before);
+    char buf[32];
+    win::GetMenuString(File->Handle(), 1, buf, sizeof buf, win::MF_BYPOSITION);
+    EXPECT_STREQ(buf, "&Quit now");
+    // A change of shape builds the submenu anew.
+    Quit->SetVisible(false);
+    EXPECT_EQ(win::GetMenuItemCount(File->Handle()), 1);
+}
+
+// WM_CANCELMODE to the popup list's window ends an open popup menu (title-bar menus switch
+// from one open menu to the next this way).
+TEST_F(Menus, CancelModeToThePopupListWindowClosesThePopup) {
+    auto* popup = new TPopupMenu(Form);
+    NewItem(Form, "Cut1", "Cu&t", popup->Items());
+    popup->OnPopup = [](TObject*) {
+        win::SetTimer(nullptr, 0, 100, [](win::HWND, win::UINT, uintptr_t id, win::DWORD) {
+            win::KillTimer(nullptr, id);
+            gEvents.push_back("cancel");
+            win::SendMessage(PopupList->Window(), win::WM_CANCELMODE, 0, 0);
+        });
+    };
+    wt::Wait(1000);
+    wt::Key('T'); // after the menu closed: an ordinary key
+    popup->Popup(200, 200);
+    wt::ProcessMessages();
+    EXPECT_EQ(gEvents, (Strings{"cancel"}));
+    EXPECT_EQ(win::GetCapture(), nullptr);
+}

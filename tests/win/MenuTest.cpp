@@ -690,6 +690,142 @@ TEST_F(MenuLoop, DefaultDrawing) {
     EXPECT_GT(count(1, 41, W - 1, 49, rgb(COLOR_BTNSHADOW)), W / 2) << "separator";
 }
 
+// Moving from the submenu's item to another item arms the submenu's closing; reaching the
+// submenu before the delay runs out keeps it open (the item leading to it is selected again).
+TEST_F(MenuLoop, EnteringTheSubmenuBeforeTheDelayKeepsItOpen) {
+    auto inner = gHandler;
+    gHandler = [&](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT& r) {
+        if (h == Owner && msg == WM_ENTERMENULOOP) SetTimer(Owner, 3, 550, nullptr);
+        if (h == Owner && msg == WM_TIMER && w == 3) {
+            KillTimer(Owner, 3);
+            RECT one;
+            EXPECT_TRUE(GetMenuItemRect(Owner, M.Sub, 0, &one));
+            int x = (one.Left + one.Right) / 2, y = (one.Top + one.Bottom) / 2;
+            wt::MoveMouse(x, y); // at 600, after the wait queued before
+            wt::Wait(500);       // past 900, when the submenu would have closed
+            wt::Click(x, y);
+            return true;
+        }
+        return inner(h, msg, w, l, r);
+    };
+    wt::Click(150, 150, 1);
+    wt::MoveMouse(160, 180); // "Recent": the submenu opens at 400
+    wt::Wait(500);
+    wt::MoveMouse(160, 160); // "Open" at 500: the submenu would close at 900
+    wt::Wait(100);
+    wt::ProcessMessages();
+    EXPECT_EQ(Result, 201);
+    Strings log = MenuLog(Owner, M, true);
+    EXPECT_NE(std::find(log.begin(), log.end(), "WM_MENUSELECT 1 8090 P @600"), log.end());
+}
+
+TEST_F(MenuLoop, AMenuBreakStartsANewColumn) {
+    HMENU p = CreatePopupMenu();
+    AppendMenu(p, MF_OWNERDRAW, 11, nullptr);
+    AppendMenu(p, MF_OWNERDRAW | MF_MENUBREAK, 22, nullptr);
+    std::vector<RECT> rects;
+    RECT wnd;
+    gHandler = [&](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT&) {
+        if (h != Owner) return false;
+        if (msg == WM_CONTEXTMENU) {
+            Result = TrackPopupMenu(p, TPM_RETURNCMD, 150, 150, 0, Owner, nullptr);
+            return true;
+        }
+        if (msg == WM_MEASUREITEM) {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+            mis->itemWidth = mis->itemID == 11 ? 120 : 80;
+            mis->itemHeight = mis->itemID == 11 ? 25 : 30;
+            return true;
+        }
+        if (msg == WM_DRAWITEM) {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+            rects.push_back(dis->rcItem);
+            GetWindowRect(WindowFromDC(dis->hDC), &wnd);
+            return true;
+        }
+        return false;
+    };
+    ShiftF10();
+    wt::Key(VK_ESCAPE);
+    wt::ProcessMessages();
+    ASSERT_EQ(rects.size(), 2u);
+    EXPECT_EQ(rects[0], gfx::Rect(0, 0, 120, 25));
+    EXPECT_EQ(rects[1], gfx::Rect(120, 0, 200, 30));
+    EXPECT_EQ(wnd.Width(), 202);
+    EXPECT_EQ(wnd.Height(), 32);
+}
+
+// A menu that would run over the work area's edge opens on the other side of the point.
+TEST_F(MenuLoop, NearTheScreenEdgeTheMenuFlipsOntoTheWorkArea) {
+    RECT wnd;
+    gHandler = [&](HWND h, UINT msg, WPARAM, LPARAM l, LRESULT&) {
+        if (h != Owner) return false;
+        if (msg == WM_CONTEXTMENU) {
+            Result = TrackPopupMenu(M.Popup, TPM_RETURNCMD, 1915, 1035, 0, Owner, nullptr);
+            return true;
+        }
+        if (msg == WM_MENUSELECT && l) GetWindowRect(MenuWindows().at(0), &wnd);
+        return false;
+    };
+    ShiftF10();
+    wt::Key(VK_DOWN);
+    wt::Key(VK_ESCAPE);
+    wt::ProcessMessages();
+    EXPECT_EQ(wnd.Right, 1915);
+    EXPECT_EQ(wnd.Bottom, 1035);
+    EXPECT_GE(wnd.Left, 0);
+}
+
+// The menu window can be made layered while its items are drawn (as skins do): what it
+// shows is then the content given to it.
+TEST_F(MenuLoop, TheMenuWindowCanBeMadeLayered) {
+    HMENU p = CreatePopupMenu();
+    AppendMenu(p, MF_OWNERDRAW, 11, nullptr);
+    gfx::TBitmap32 content, shown;
+    bool composed = false;
+    gHandler = [&](HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT&) {
+        if (h != Owner) return false;
+        if (msg == WM_CONTEXTMENU) {
+            SetTimer(Owner, 4, 10, nullptr);
+            Result = TrackPopupMenu(p, TPM_RETURNCMD, 150, 150, 0, Owner, nullptr);
+            return true;
+        }
+        if (msg == WM_MEASUREITEM) {
+            reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemWidth = 40;
+            return true;
+        }
+        if (msg == WM_DRAWITEM) {
+            HWND wnd = WindowFromDC(reinterpret_cast<DRAWITEMSTRUCT*>(l)->hDC);
+            SetWindowLong(wnd, GWL_EXSTYLE, GetWindowLong(wnd, GWL_EXSTYLE) | WS_EX_LAYERED);
+            RECT r;
+            GetWindowRect(wnd, &r);
+            content.SetSize(r.Width(), r.Height());
+            content.Clear(0x80FF0000);
+            HDC src = CreateBitmapDC(&content);
+            BLENDFUNCTION blend;
+            blend.AlphaFormat = AC_SRC_ALPHA;
+            POINT at = r.TopLeft(), size{r.Width(), r.Height()}, zero{0, 0};
+            EXPECT_TRUE(
+                UpdateLayeredWindow(wnd, nullptr, &at, &size, src, &zero, 0, &blend, ULW_ALPHA));
+            DeleteDC(src);
+            return true;
+        }
+        if (msg == WM_TIMER && w == 4) {
+            KillTimer(Owner, 4);
+            composed = ComposeWindowImage(MenuWindows().at(0), shown);
+            return true;
+        }
+        return false;
+    };
+    ShiftF10();
+    wt::Wait(20);
+    wt::Key(VK_ESCAPE);
+    wt::ProcessMessages();
+    ASSERT_TRUE(composed);
+    EXPECT_EQ(shown.Width(), 42);
+    EXPECT_EQ(shown.Pixel(5, 5), 0x80FF0000u);
+}
+
 // --- The menu bar of the default frame ---
 
 class MenuBar : public TWinTest {
