@@ -438,16 +438,35 @@ void TMenuItem::AdvancedDrawItem(TCanvas* ACanvas, TRect ARect, TOwnerDrawState 
         ACanvas->LineTo(ARect.Right - 1, y);
         return;
     }
+    if (TCustomImageList* images = GetImageList();
+        images && FImageIndex >= 0 && FImageIndex < images->Count()) {
+        int glyph = images->Width() + 8;
+        images->Draw(*ACanvas, ARect.Left + (glyph - images->Width()) / 2,
+                     ARect.Top + (ARect.Height() - images->Height()) / 2, FImageIndex, FEnabled);
+    }
     ACanvas->Font()->SetColor(!FEnabled  ? gfx::clGrayText
                               : selected ? gfx::clHighlightText
                                          : gfx::clMenuText);
     TRect r = ARect;
-    r.Left += 20;
+    r.Left += GetImageList() ? GetImageList()->Width() + 8 : 20;
     ACanvas->Brush()->SetStyle(TBrushStyle::bsClear);
     ACanvas->TextRect(r, FCaption, {TTextFormats::tfSingleLine, TTextFormats::tfVerticalCenter});
 }
 
+// The size of the plain look first: the glyph column (the image list's width and a margin, or
+// 20 pixels), the caption and shortcut, room for a submenu arrow; a separator is 8 pixels high
+// and an image sets the least height. OnMeasureItem may then change both.
 void TMenuItem::MeasureItem(TCanvas* ACanvas, int& Width, int& Height) {
+    TCustomImageList* images = GetImageList();
+    if (IsLine()) {
+        Height = 8;
+    } else {
+        int glyph = images ? images->Width() + 8 : 20;
+        std::string text = StripHotkey(FCaption);
+        if (FShortCut != scNone) text += "    " + ShortCutToText(FShortCut);
+        Width = glyph + ACanvas->TextWidth(text) + 16;
+        if (images) Height = std::max(Height, images->Height() + 4);
+    }
     FireEvent(this, OnMeasureItem, this, ACanvas, Width, Height);
 }
 
@@ -485,6 +504,12 @@ void TMenu::Rebuild() {
     if (FHandle) Sync(FHandle, FItems);
 }
 
+bool TMenu::DrawsItems() const {
+    // Images need drawing the window system does not know; a menu with an image list draws its
+    // items itself, as an owner-drawn one does.
+    return FOwnerDraw || FImages.Get();
+}
+
 // Brings a window-system menu in line with an item's subitems. Where the shape is unchanged
 // (the same visible items, submenus where there were submenus) the items are updated in place,
 // so that a change made while the menu is open (an OnClick run as a submenu opens, say) does
@@ -502,7 +527,7 @@ void TMenu::Sync(HMENU Menu, TMenuItem* Parent) {
         for (size_t k = 0; k < shown.size(); ++k) {
             MENUITEMINFO mi;
             std::string text;
-            shown[k]->ItemInfo(mi, text, FOwnerDraw);
+            shown[k]->ItemInfo(mi, text, DrawsItems());
             SetMenuItemInfo(Menu, UINT(k), true, &mi);
             if (shown[k]->FHandle) Sync(shown[k]->FHandle, shown[k]);
         }
@@ -514,7 +539,7 @@ void TMenu::Sync(HMENU Menu, TMenuItem* Parent) {
     while (GetMenuItemCount(Menu) > 0)
         win::DeleteMenu(Menu, 0, MF_BYPOSITION);
     for (TMenuItem* i : Parent->FItems)
-        i->AppendTo(Menu, FOwnerDraw);
+        i->AppendTo(Menu, DrawsItems());
 }
 
 void TMenu::MenuChanged() {

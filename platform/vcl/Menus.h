@@ -181,6 +181,7 @@ protected:
 private:
     friend class TMenuItem;
     void Rebuild();
+    bool DrawsItems() const;
     void Sync(HMENU Menu, TMenuItem* Parent);
     TMenuItem* FItems = nullptr;
     HMENU FHandle = nullptr;

@@ -277,7 +277,13 @@ TEST_F(Menus, OwnerDrawnItemsGetTheirRectangles) {
     wt::Key(win::VK_ESCAPE);
     popup->Popup(300, 300);
     wt::ProcessMessages();
-    EXPECT_EQ(proposed, (std::vector<std::pair<int, int>>{{0, 20}, {0, 20}}));
+    // The proposed size is the plain look's: a 20-pixel glyph column, the caption, room for an
+    // arrow; the window system's item height.
+    ASSERT_EQ(proposed.size(), 2u);
+    for (auto [w, h] : proposed) {
+        EXPECT_GT(w, 36);
+        EXPECT_EQ(h, 20);
+    }
     ASSERT_EQ(draws.size(), 3u);
     EXPECT_EQ(draws[0].Item, "A1");
     EXPECT_EQ(draws[0].Rect, gfx::Rect(0, 0, 100, 24));
@@ -383,4 +389,40 @@ TEST_F(Menus, CancelModeToThePopupListWindowClosesThePopup) {
     wt::ProcessMessages();
     EXPECT_EQ(gEvents, (Strings{"cancel"}));
     EXPECT_EQ(win::GetCapture(), nullptr);
+}
+
+// A menu with an image list draws its items itself: the item's image in the glyph column.
+TEST_F(Menus, ImagesOfAnImageListShowInTheGlyphColumn) {
+    auto* images = new TImageList(Form);
+    images->SetWidth(8);
+    images->SetHeight(8);
+    gfx::TBitmap32 red;
+    red.SetSize(8, 8);
+    red.Clear(gfx::clRed32);
+    images->Add(red);
+    auto* popup = new TPopupMenu(Form);
+    TMenuItem* a = NewItem(Form, "A1", "&Apple", popup->Items());
+    a->SetImageIndex(0);
+    NewItem(Form, "B1", "&Banana", popup->Items());
+    popup->SetImages(images);
+    // Captured from inside the menu loop by a timer.
+    static gfx::TBitmap32 shot;
+    shot.SetSize(0, 0);
+    win::SetTimer(nullptr, 0, 12, [](win::HWND, win::UINT, uintptr_t id, win::DWORD) {
+        win::KillTimer(nullptr, id);
+        for (win::HWND w = win::GetTopWindow(nullptr); w; w = win::GetWindow(w, win::GW_HWNDNEXT)) {
+            char cls[16] = {};
+            win::GetClassName(w, cls, sizeof cls);
+            if (std::strcmp(cls, "#32768") == 0) wt::CaptureWindow(w, shot);
+        }
+    });
+    wt::Wait(20);
+    wt::Key(win::VK_ESCAPE);
+    popup->Popup(300, 300);
+    wt::ProcessMessages();
+    ASSERT_GT(shot.Width(), 0);
+    // Inside the 1-pixel border: the 8-by-8 image centred in the 16-pixel glyph column of a
+    // 20-pixel row.
+    EXPECT_EQ(shot.Pixel(1 + 8, 1 + 10), gfx::clRed32);
+    EXPECT_NE(shot.Pixel(1 + 8, 1 + 20 + 10), gfx::clRed32); // the second item has none
 }
