@@ -1448,8 +1448,16 @@ void TWinControl::WndProc(TMessage& Message) {
     default:
         break;
     }
-    if (IsMouseMsg(Message.Msg) && Message.Msg != WM_MOUSEWHEEL && IsControlMouseMsg(Message))
-        return;
+    if (IsMouseMsg(Message.Msg) && Message.Msg != WM_MOUSEWHEEL) {
+        TComponentRef<TWinControl> alive(this);
+        if (IsControlMouseMsg(Message)) {
+            // The release of a right click over a windowless child still asks this window for
+            // a context menu (WM_CONTEXTMENU from the default handling).
+            if (Message.Msg == WM_RBUTTONUP && alive && Message.Result == 0 && HandleAllocated())
+                DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
+    }
     TControl::WndProc(Message);
 }
 

@@ -796,6 +796,13 @@ bool IsMenuKey(TControl* Control, const TMessage& Message) {
 }
 
 bool ContextPopup(TControl* Control, TMessage& Message) {
+    // A request by the mouse over a windowless child with a menu of its own is that child's.
+    if (auto* wc = dynamic_cast<TWinControl*>(Control); wc && Message.LParam != -1) {
+        TPoint at =
+            wc->ScreenToClient({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+        if (TControl* child = wc->ControlAtPos(at, false); child && child->PopupMenu())
+            Control = child;
+    }
     TPopupMenu* menu = Control->PopupMenu();
     if (!menu || !menu->AutoPopup()) return false;
     TPoint pt{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};

@@ -426,3 +426,22 @@ TEST_F(Menus, ImagesOfAnImageListShowInTheGlyphColumn) {
     EXPECT_EQ(shot.Pixel(1 + 8, 1 + 10), gfx::clRed32);
     EXPECT_NE(shot.Pixel(1 + 8, 1 + 20 + 10), gfx::clRed32); // the second item has none
 }
+
+TEST_F(Menus, AWindowlessControlsContextMenuShowsFromItsParent) {
+    auto* label = new TLogGraphic(Form);
+    label->SetName("Label");
+    label->SetParent(Form);
+    label->SetBounds(10, 100, 80, 20);
+    auto* popup = new TPopupMenu(Form);
+    NewItem(Form, "Cut1", "Cu&t", popup->Items());
+    popup->OnPopup = [popup](TObject*) {
+        gEvents.push_back("popup " + popup->PopupComponent()->Name());
+    };
+    label->SetPopupMenu(popup);
+    gfx::TPoint c = Centre(label);
+    wt::Click(c.X, c.Y, 1);
+    wt::Key('T');
+    wt::ProcessMessages();
+    EXPECT_EQ(gEvents, (Strings{"popup Label", "Cut1 click"}));
+    EXPECT_EQ(popup->PopupPoint(), c);
+}
