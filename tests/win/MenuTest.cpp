@@ -975,3 +975,26 @@ TEST_F(MenuBar, MouseOpensAndSwitchesPopups) {
     EXPECT_TRUE(Commands().empty());
     EXPECT_TRUE(MenuWindows().empty());
 }
+
+// A pause queued between input events: ProcessMessages lets its time pass on the virtual
+// clock, timers firing at their own times, before it reads the input after it.
+class QueuedPause : public TWinTest {};
+
+TEST_F(QueuedPause, TimersFireInsideAPauseBetweenKeys) {
+    HWND h = MakeWindow(100, 100, 200, 100, WS_POPUP | WS_VISIBLE);
+    SetActiveWindow(h);
+    SetFocus(h);
+    wt::ProcessMessages();
+    gLog.clear();
+    SetTimer(h, 1, 50, nullptr);
+    wt::Key('A');
+    wt::Wait(120);
+    wt::Key('B');
+    wt::ProcessMessages();
+    Strings seen;
+    for (const TLogEntry& e : gLog)
+        if (e.Hwnd == h && (e.Msg == WM_KEYDOWN || e.Msg == WM_TIMER))
+            seen.push_back(MsgName(e.Msg) + " @" + std::to_string(e.Time));
+    EXPECT_EQ(seen, (Strings{"WM_KEYDOWN @0", "WM_TIMER @50", "WM_TIMER @100", "WM_KEYDOWN @120"}));
+    EXPECT_EQ(wt::Headless().Now(), 120u);
+}
