@@ -20,6 +20,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Hints.h"
 #include "platform/vcl/ImgList.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/PaintBox32.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/win/Windows.h"

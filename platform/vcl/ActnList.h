@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Menus.h"
 
 #include <functional>
 #include <string>
@@ -16,8 +17,6 @@ class TCustomAction;
 class TCustomActionList;
 class TCustomImageList;
 
-// A keystroke as a menu shows it: the virtual key in the low byte, scShift/scCtrl/scAlt above.
-using TShortCut = int;
 // An action list's handler for any of its actions; Handled stops the action's own handler.
 using TActionEvent = std::function<void(TBasicAction* Action, bool& Handled)>;
 

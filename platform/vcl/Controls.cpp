@@ -2,6 +2,7 @@
 
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Streaming.h"
 
 #include <algorithm>
@@ -388,6 +389,7 @@ void TControl::WndProc(TMessage& Message) {
         else if (Message.Msg == WM_LBUTTONUP)
             FControlState.Exclude(TControlStateFlag::csLButtonDown);
     }
+    if (Message.Msg == WM_CONTEXTMENU && ContextPopup(this, Message)) return;
     Dispatch(Message);
 }
 
@@ -821,7 +823,11 @@ void TControl::SetCursor(TCursor Value) {
     Perform(CM_CURSORCHANGED, 0, 0);
 }
 
-void TControl::SetPopupMenu(TComponent* Value) {
+TPopupMenu* TControl::PopupMenu() const {
+    return static_cast<TPopupMenu*>(FPopupMenu.Get());
+}
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
     FPopupMenu = Value;
     if (Value) Value->FreeNotification(this);
 }
@@ -1559,8 +1565,16 @@ void TWinControl::WndProc(TMessage& Message) {
     default:
         break;
     }
-    if (IsMouseMsg(Message.Msg) && Message.Msg != WM_MOUSEWHEEL && IsControlMouseMsg(Message))
-        return;
+    if (IsMouseMsg(Message.Msg) && Message.Msg != WM_MOUSEWHEEL) {
+        TComponentRef<TWinControl> alive(this);
+        if (IsControlMouseMsg(Message)) {
+            // The release of a right click over a windowless child still asks this window for
+            // a context menu (WM_CONTEXTMENU from the default handling).
+            if (Message.Msg == WM_RBUTTONUP && alive && Message.Result == 0 && HandleAllocated())
+                DefWindowProc(FHandle, Message.Msg, Message.WParam, Message.LParam);
+            return;
+        }
+    }
     TControl::WndProc(Message);
 }
 
@@ -1625,6 +1639,8 @@ void TWinControl::Dispatch(TMessage& Message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
         TComponentRef<TWinControl> alive(this);
+        // Menu shortcuts come before the control and the form's key events.
+        if (IsMenuKey(this, Message) || !alive) return;
         if (DoKeyDown(Message) || !alive) return;
         TWMKey k{Message};
         WORD key = k.CharCode();

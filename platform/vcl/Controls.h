@@ -205,6 +205,7 @@ class TWinControl;
 class TCustomForm;
 class TBasicAction;
 class TControlActionLink;
+class TPopupMenu;
 
 // Registers the control classes with their published properties for component streaming.
 // Runs once; constructing any control runs it.
@@ -322,8 +323,8 @@ public:
     TCursor Cursor() const { return FCursor; }
     void SetCursor(TCursor Value);
     // A popup menu component (cleared when that component is destroyed).
-    TComponent* PopupMenu() const { return FPopupMenu.Get(); }
-    void SetPopupMenu(TComponent* Value);
+    TPopupMenu* PopupMenu() const;
+    void SetPopupMenu(TPopupMenu* Value);
 
     TControlStyle ControlStyle() const { return FControlStyle; }
     void SetControlStyle(TControlStyle Value) { FControlStyle = Value; }

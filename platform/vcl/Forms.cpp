@@ -1,4 +1,5 @@
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 #include "platform/vcl/Streaming.h"
 #include "platform/win/Backend.h"
@@ -55,6 +56,7 @@ void RegisterFormClasses() {
         .Boolean("Scaled", &TCustomForm::Scaled, &TCustomForm::SetScaled)
         .Default(true);
     RegisterClass<TForm, TCustomForm>("TForm");
+    RegisterMenuClasses(); // forms stream their menus
 }
 
 // --- TCustomForm --------------------------------------------------------------------------------
@@ -278,6 +280,7 @@ std::unique_ptr<TBitmap> TCustomForm::GetFormImage() {
 void TCustomForm::CreateWnd() {
     TWinControl::CreateWnd();
     if (!FHandle) return;
+    if (TMainMenu* m = Menu()) m->SetWindowHandle(FHandle);
     FLayeredByForm = FAlphaBlend;
     FAttributesByForm = false;
     std::unique_ptr<TKeptLayer> kept = std::move(FKeptLayer);
@@ -600,7 +603,43 @@ void TCustomForm::ActivateFocus() {
         win::SetFocus(FHandle);
 }
 
+TMainMenu* TCustomForm::Menu() const {
+    return static_cast<TMainMenu*>(FMenu.Get());
+}
+
+void TCustomForm::SetMenu(TMainMenu* Value) {
+    if (Value == Menu()) return;
+    if (TMainMenu* old = Menu()) old->SetWindowHandle(nullptr);
+    FMenu = Value;
+    if (!Value) return;
+    Value->FreeNotification(this);
+    if (FHandle) Value->SetWindowHandle(FHandle);
+}
+
 void TCustomForm::Dispatch(TMessage& Message) {
+    // The menu bar's commands, popups and owner drawing come to the form.
+    if (TMainMenu* m = Menu()) {
+        switch (Message.Msg) {
+        case WM_COMMAND:
+            if (HIWORD(Message.WParam) == 0 && m->DispatchCommand(LOWORD(Message.WParam))) return;
+            break;
+        case WM_INITMENUPOPUP:
+            if (m->DispatchPopup(reinterpret_cast<HMENU>(Message.WParam))) return;
+            break;
+        case WM_MEASUREITEM:
+            if (m->MeasureItemMessage(Message.LParam)) {
+                Message.Result = 1;
+                return;
+            }
+            break;
+        case WM_DRAWITEM:
+            if (m->DrawItemMessage(Message.LParam)) {
+                Message.Result = 1;
+                return;
+            }
+            break;
+        }
+    }
     switch (Message.Msg) {
     case CM_SHOWINGCHANGED: {
         TComponentRef<TCustomForm> alive(this);

@@ -65,6 +65,8 @@ class TMonitor;
 void RegisterFormClasses();
 
 // A top-level window with a frame, shown normally or modally, closed through close actions.
+class TMainMenu;
+
 class TCustomForm : public TWinControl {
 public:
     explicit TCustomForm(TComponent* AOwner);
@@ -86,6 +88,9 @@ public:
     void SetAlphaBlendValue(uint8_t Value);
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool Value) { FKeyPreview = Value; }
+    // The menu bar; its shortcuts are taken before the controls see the keys.
+    TMainMenu* Menu() const;
+    void SetMenu(TMainMenu* Value);
     // Whether the form follows the scale of the monitor it is on: moved onto a monitor of
     // another pixels per inch, it takes the size the window system suggests and scales its
     // controls (positions, sizes, constraints and fonts) by the change.
@@ -180,6 +185,7 @@ protected:
     bool FAlphaBlend = false;
     uint8_t FAlphaBlendValue = 255;
     bool FKeyPreview = false;
+    TComponentRef<TComponent> FMenu;
     bool FScaled = true;
     bool FActive = false;
     TFormState FFormState;

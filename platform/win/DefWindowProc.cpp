@@ -56,6 +56,7 @@ LRESULT DefaultHitTest(const TWindow& w, POINT pt) {
         if (pt.X < f.Border) return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
         return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
+    if (MenuBarRect(w).Contains(pt)) return HTMENU;
     if (f.Caption && pt.Y < f.Border + f.Caption) {
         TCaptionButtons b = CaptionButtons(w);
         if (b.Close.Contains(pt)) return HTCLOSE;
@@ -69,7 +70,7 @@ LRESULT DefaultHitTest(const TWindow& w, POINT pt) {
 // A plain frame: border, caption bar with the window text, and caption button glyphs.
 void PaintDefaultFrame(HWND hwnd, TWindow& w, HDC into = nullptr) {
     TFrameMetrics f = DefaultFrame(w.Style, w.ExStyle);
-    if (f.Border == 0 && f.Caption == 0) return;
+    if (f.Border == 0 && f.Caption == 0 && !MenuBarHeight(w)) return;
     HDC dc = into ? into : GetWindowDC(hwnd);
     if (!dc) return;
     int W = w.WindowRect.Width(), H = w.WindowRect.Height();
@@ -130,6 +131,7 @@ void PaintDefaultFrame(HWND hwnd, TWindow& w, HDC into = nullptr) {
             DeleteObject(inkBrush);
         }
     }
+    if (MenuBarHeight(w)) PaintMenuBar(hwnd, dc);
     if (!into) ReleaseDC(hwnd, dc);
 }
 
@@ -349,7 +351,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         TFrameMetrics f = DefaultFrame(w->Style, w->ExStyle);
         r->Left += f.Border;
         r->Right -= f.Border;
-        r->Top += f.Border + f.Caption;
+        r->Top += f.Border + f.Caption + MenuBarHeight(*w);
         r->Bottom -= f.Border;
         r->Right = std::max(r->Right, r->Left);
         r->Bottom = std::max(r->Bottom, r->Top);
@@ -428,6 +430,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_CLOSE:
             SendMessage(hwnd, WM_CLOSE, 0, 0);
             break;
+        case SC_KEYMENU:
+            TrackMenuBarKey(hwnd, char32_t(lParam));
+            break;
         }
         return 0;
     case WM_NCLBUTTONDOWN: {
@@ -438,6 +443,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SendMessage(hwnd, WM_SYSCOMMAND, SC_SIZE + WPARAM(hit - HTLEFT + WMSZ_LEFT), lParam);
         else if (hit == HTCLOSE || hit == HTMINBUTTON || hit == HTMAXBUTTON)
             TrackCaptionButton(hwnd, hit);
+        else if (hit == HTMENU)
+            TrackMenuBarMouse(hwnd, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
@@ -511,9 +518,51 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEWHEEL:
         if (w->IsChild()) return SendMessage(w->Parent, msg, wParam, lParam);
         return 0;
+    case WM_RBUTTONUP: {
+        // The release of a right click asks for a context menu, at the pointer (screen).
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), MAKELPARAM(pt.X, pt.Y));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        // Unanswered, the request goes up to the parent (WParam keeps the window it came from).
+        if (w->IsChild()) SendMessage(w->Parent, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
+    case WM_KEYDOWN:
+        Sys().AltAlone = false;
+        return 0;
+    case WM_SYSKEYUP:
+        // Alt pressed and released with no other key between, or F10 (without Shift), enters
+        // the menu bar (of the top-level window, for a child).
+        if ((wParam == WPARAM(VK_MENU) && Sys().AltAlone) ||
+            (wParam == WPARAM(VK_F10) && !(GetKeyState(VK_SHIFT) & 0x8000))) {
+            Sys().AltAlone = false;
+            SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_SYSCHAR:
+        // Alt and a letter: the bar item with that mnemonic opens.
+        if (lParam & (LPARAM(1) << 29))
+            SendMessage(GetAncestor(hwnd, GA_ROOT), WM_SYSCOMMAND, SC_KEYMENU, LPARAM(wParam));
+        return 0;
+    case WM_KEYUP:
+        // The menu key asks for a context menu from the keyboard: LParam -1 (no position).
+        if (wParam == WPARAM(VK_APPS))
+            SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
+        return 0;
     case WM_SYSKEYDOWN:
+        // A repeat of a held Alt (bit 30: it was down already) keeps the state.
+        if (wParam == WPARAM(VK_MENU)) {
+            if (!(lParam & (LPARAM(1) << 30))) Sys().AltAlone = true;
+        } else {
+            Sys().AltAlone = false;
+        }
         if (wParam == WPARAM(VK_F4) && (lParam & (LPARAM(1) << 29)) && !w->IsChild())
             SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0); // Alt+F4
+        // Shift+F10 does what the menu key does.
+        if (wParam == WPARAM(VK_F10) && (GetKeyState(VK_SHIFT) & 0x8000))
+            SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), -1);
         return 0;
     }
     return 0;

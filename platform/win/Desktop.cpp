@@ -258,6 +258,13 @@ bool SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT) {
     case SPI_SETSELECTIONFADE:
         s.SelectionFade = pvParam != nullptr;
         return true;
+    case SPI_GETMENUSHOWDELAY:
+        if (!pvParam) return false;
+        *static_cast<DWORD*>(pvParam) = s.MenuShowDelay;
+        return true;
+    case SPI_SETMENUSHOWDELAY:
+        s.MenuShowDelay = uiParam;
+        return true;
     }
     return false;
 }

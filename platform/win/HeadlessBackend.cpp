@@ -14,21 +14,29 @@ THeadlessBackend::THeadlessBackend(std::vector<TMonitorDesc> monitors)
     : FMonitors(std::move(monitors)) {}
 
 bool THeadlessBackend::PeekInput(TInputEvent& event) {
-    if (FInput.empty()) return false;
-    event = FInput.front();
+    if (FInput.empty() || FInput.front().Wait) return false;
+    event = FInput.front().Event;
     FInput.pop_front();
     return true;
 }
 
-bool THeadlessBackend::WaitForInput(uint32_t) {
-    return !FInput.empty();
+bool THeadlessBackend::WaitForInput(uint32_t timeoutMs) {
+    if (FInput.empty()) return false;
+    uint64_t& wait = FInput.front().Wait;
+    if (wait) {
+        uint64_t step = std::min<uint64_t>(wait, timeoutMs);
+        FNow += step;
+        wait -= step;
+        if (!wait) FInput.pop_front();
+    }
+    return true;
 }
 
 void THeadlessBackend::WarpCursor(POINT pt) {
     TInputEvent e;
     e.Kind = TInputEvent::TKind::MouseMove;
     e.Pos = pt;
-    FInput.push_back(e);
+    QueueInput(e);
 }
 
 bool THeadlessBackend::ClipboardText(std::string& text) {
@@ -68,6 +76,9 @@ void ResetState() {
     s.MouseHit = HTNOWHERE;
     s.QuitPosted = false;
     s.DragFullWindows = s.MenuAnimation = s.MenuFade = s.SelectionFade = true;
+    s.MenuShowDelay = 400;
+    s.Menus.clear();
+    s.WindowMenus.clear();
     s.ClipboardOpen = false;
     s.ClipboardOwner = nullptr;
 }
@@ -189,16 +200,28 @@ void TypeText(const std::string& s) {
 int ProcessMessages(int limit) {
     int n = 0;
     MSG m;
-    while (n < limit && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) {
-            PostQuitMessage(int(m.wParam)); // leave it for the application's loop
-            break;
+    for (;;) {
+        while (n < limit && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage(int(m.wParam)); // leave it for the application's loop
+                return n;
+            }
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+            ++n;
         }
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-        ++n;
+        // A queued pause: let its time pass (timers fire on the way), then read on.
+        uint64_t wait = Headless().PendingWait();
+        if (n >= limit || !wait) return n;
+        uint64_t next = Headless().Now() + wait;
+        for (const detail::TTimer& t : detail::Sys().Timers)
+            if (t.Due > Headless().Now()) next = std::min(next, t.Due);
+        Headless().WaitForInput(uint32_t(std::min<uint64_t>(next - Headless().Now(), UINT32_MAX)));
     }
-    return n;
+}
+
+void Wait(uint64_t ms) {
+    Headless().QueueWait(ms);
 }
 
 void AdvanceTime(uint64_t ms) {

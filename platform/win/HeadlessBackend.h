@@ -17,7 +17,9 @@ public:
     explicit THeadlessBackend(std::vector<TMonitorDesc> monitors);
 
     bool PeekInput(TInputEvent& event) override;
-    // Never waits: the virtual clock only moves when told. True while input is queued.
+    // Never waits for real: the virtual clock only moves when told. True while input is queued.
+    // A pause queued with QueueWait at the head of the input is taken here: the clock moves on
+    // by the pause, or by timeoutMs when that comes first (the rest of the pause stays queued).
     bool WaitForInput(uint32_t timeoutMs) override;
     uint64_t Now() override { return FNow; }
     void SetCursorShape(TCursorShape shape) override {
@@ -41,7 +43,14 @@ public:
     void SetClipboardText(const std::string& text) override;
     void ClearClipboard() override;
 
-    void QueueInput(const TInputEvent& event) { FInput.push_back(event); }
+    void QueueInput(const TInputEvent& event) { FInput.push_back({event, 0}); }
+    // A pause of the virtual clock between queued input events: input after it is not read
+    // until a loop waiting for input (a modal loop, ProcessMessages) has let the time pass.
+    void QueueWait(uint64_t ms) {
+        if (ms) FInput.push_back({{}, ms});
+    }
+    // The pause at the head of the input (0 when input or nothing comes first).
+    uint64_t PendingWait() const { return FInput.empty() ? 0 : FInput.front().Wait; }
     size_t QueuedInput() const { return FInput.size(); }
     void SetNow(uint64_t ms) { FNow = ms; }
     void SetMonitors(std::vector<TMonitorDesc> monitors) { FMonitors = std::move(monitors); }
@@ -52,7 +61,11 @@ public:
 
 private:
     std::vector<TMonitorDesc> FMonitors;
-    std::deque<TInputEvent> FInput;
+    struct TQueued {
+        TInputEvent Event;
+        uint64_t Wait = 0; // non-zero: a pause rather than an event
+    };
+    std::deque<TQueued> FInput;
     uint64_t FNow = 0;
     TCursorShape FCursor = TCursorShape::Arrow;
     uintptr_t FCustomCursor = 0;
@@ -85,6 +98,9 @@ void KeyDown(int vk);
 void KeyUp(int vk);
 void Key(int vk);                       // down and up
 void TypeText(const std::string& utf8); // WM_CHAR per code point, to the focus window
+// Queues a pause of the virtual clock between input events (see THeadlessBackend::QueueWait),
+// so that a gesture timed inside a modal loop (a menu's hover delay) can be queued whole.
+void Wait(uint64_t ms);
 
 // Dispatches (with TranslateMessage) until the queue is idle, or `limit` messages ran;
 // returns how many ran.

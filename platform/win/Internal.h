@@ -116,6 +116,24 @@ struct TModalLoop {
     bool Cancelled = false; // ended by lost capture or WM_CANCELMODE
 };
 
+// A menu (HMENU) and its items. Submenus are named by handle, so a destroyed submenu is seen
+// as gone wherever it was attached.
+struct TMenuItemRec {
+    UINT Type = 0;  // MFT_ bits
+    UINT State = 0; // MFS_ bits
+    UINT Id = 0;
+    HMENU SubMenu = nullptr;
+    ULONG_PTR Data = 0;
+    HBITMAP Bitmap = nullptr;
+    std::string Text;
+};
+
+struct TMenuRec {
+    HMENU Handle = nullptr;
+    bool Popup = false; // CreatePopupMenu (else CreateMenu: a menu bar)
+    std::vector<TMenuItemRec> Items;
+};
+
 struct TSystem {
     std::unique_ptr<TBackend> Backend;
     uintptr_t NextHandle = 0x10000;
@@ -172,6 +190,12 @@ struct TSystem {
     bool MenuAnimation = true;
     bool MenuFade = true;
     bool SelectionFade = true;
+    DWORD MenuShowDelay = 400; // SPI_GETMENUSHOWDELAY, milliseconds
+
+    std::unordered_map<uintptr_t, std::shared_ptr<TMenuRec>> Menus;
+    std::unordered_map<uintptr_t, HMENU> WindowMenus; // SetMenu: window -> menu bar
+    bool InMenuLoop = false;
+    bool AltAlone = false; // Alt is down and no other key was pressed since
 
     bool ClipboardOpen = false;
     HWND ClipboardOwner = nullptr;
@@ -231,6 +255,20 @@ void NotifyParents(HWND child, WORD event, POINT screen);
 void ActivateWindow(HWND hwnd, WORD how);
 void ActivateNextAfter(HWND leaving);
 void WindowGone(TWindow& w);
+
+// Menus: lookup (null for a handle that names no living menu), and the menu bar of the
+// default frame (its height for a window, 0 without one; painting; hit testing).
+TMenuRec* MenuOf(HMENU menu);
+int MenuBarHeight(const TWindow& w);
+// The bar's rectangle in window coordinates (empty without a bar).
+RECT MenuBarRect(const TWindow& w);
+void PaintMenuBar(HWND hwnd, HDC windowDC);
+void ForgetWindowMenu(HWND hwnd);
+// The menu loop on a window's menu bar: from the keyboard (SC_KEYMENU; `ch` 0 selects the first
+// bar item, a character opens the bar item with that mnemonic) or from a press on the bar at
+// a screen point.
+void TrackMenuBarKey(HWND hwnd, char32_t ch);
+void TrackMenuBarMouse(HWND hwnd, POINT screen);
 
 // Timers.
 bool NextTimerMessage(MSG& msg, HWND filter, bool remove);

@@ -709,3 +709,5 @@ bool SetClipboardText(const std::string& text);
 bool GetClipboardText(std::string* text);
 
 } // namespace win
+
+#include "platform/win/Menus.h"

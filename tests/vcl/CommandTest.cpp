@@ -149,7 +149,9 @@ TEST_F(Reflection, DialogCodesKeepKeysFromDialogNavigation) {
         // is another matter, and a control character is never a mnemonic).
         Strings seen;
         for (auto& e : gEvents) {
-            if (k.Key != 'X') EXPECT_EQ(e.find("CM_DIALOGCHAR"), std::string::npos) << e;
+            if (k.Key != 'X') {
+                EXPECT_EQ(e.find("CM_DIALOGCHAR"), std::string::npos) << e;
+            }
             if (e.rfind("form CM_DIALOGKEY", 0) == 0 ||
                 (e.rfind("A WM_GETDLGCODE", 0) == 0 && k.Key != 'X'))
                 seen.push_back(e);

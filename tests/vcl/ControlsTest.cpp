@@ -2,6 +2,7 @@
 // needed, alignment and anchors, mouse events and focus.
 #include "VclTestUtil.h"
 
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Streaming.h"
 
 #include <climits>
@@ -115,7 +116,7 @@ TEST_F(Ownership, ParentDeletedFirstLetsItsChildrenGo) {
 TEST_F(Ownership, PopupMenuSlotIsClearedWhenItsComponentGoes) {
     TForm* form = MakeForm();
     auto* c = new TLogWin(form);
-    auto* menu = new TComponent(nullptr);
+    auto* menu = new TPopupMenu(nullptr);
     c->SetPopupMenu(menu);
     EXPECT_EQ(c->PopupMenu(), menu);
     delete menu;

@@ -80,6 +80,20 @@ std::string MsgName(UINT msg) {
         {WM_STYLECHANGED, "WM_STYLECHANGED"},
         {WM_GETTEXT, "WM_GETTEXT"},
         {WM_GETTEXTLENGTH, "WM_GETTEXTLENGTH"},
+        {WM_RBUTTONDOWN, "WM_RBUTTONDOWN"},
+        {WM_RBUTTONUP, "WM_RBUTTONUP"},
+        {WM_CONTEXTMENU, "WM_CONTEXTMENU"},
+        {WM_COMMAND, "WM_COMMAND"},
+        {WM_INITMENU, "WM_INITMENU"},
+        {WM_INITMENUPOPUP, "WM_INITMENUPOPUP"},
+        {WM_UNINITMENUPOPUP, "WM_UNINITMENUPOPUP"},
+        {WM_MENUSELECT, "WM_MENUSELECT"},
+        {WM_ENTERMENULOOP, "WM_ENTERMENULOOP"},
+        {WM_EXITMENULOOP, "WM_EXITMENULOOP"},
+        {WM_MEASUREITEM, "WM_MEASUREITEM"},
+        {WM_DRAWITEM, "WM_DRAWITEM"},
+        {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
+        {WM_SYSKEYUP, "WM_SYSKEYUP"},
     };
     auto it = names.find(msg);
     return it == names.end() ? "0x" + std::to_string(msg) : it->second;
