@@ -103,6 +103,12 @@ TEST_F(MenuActions, AnActionDisabledInOnUpdateDisablesItsMenuItemAndButton) {
     GoIdle();
     EXPECT_EQ(SaveState() & win::MF_GRAYED, 0u);
     EXPECT_TRUE(Button->Enabled());
+
+    // Without the button the menu bar's item alone still brings its action's update at idle.
+    Button->SetAction(nullptr);
+    canSave = false;
+    GoIdle();
+    EXPECT_FALSE(Save->Enabled());
 }
 
 // Each value the item still shares with the action follows it; an item given a value of its
