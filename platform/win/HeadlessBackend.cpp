@@ -210,13 +210,16 @@ int ProcessMessages(int limit) {
             DispatchMessage(&m);
             ++n;
         }
-        // A queued pause: let its time pass (timers fire on the way), then read on.
-        uint64_t wait = Headless().PendingWait();
+        // A queued pause: let its time pass (timers fire on the way), then read on. Only the
+        // headless backend queues pauses; tests of a real backend pump through here too, and
+        // must keep the backend they installed.
+        auto* h = dynamic_cast<THeadlessBackend*>(&Backend());
+        uint64_t wait = h ? h->PendingWait() : 0;
         if (n >= limit || !wait) return n;
-        uint64_t next = Headless().Now() + wait;
+        uint64_t next = h->Now() + wait;
         for (const detail::TTimer& t : detail::Sys().Timers)
-            if (t.Due > Headless().Now()) next = std::min(next, t.Due);
-        Headless().WaitForInput(uint32_t(std::min<uint64_t>(next - Headless().Now(), UINT32_MAX)));
+            if (t.Due > h->Now()) next = std::min(next, t.Due);
+        h->WaitForInput(uint32_t(std::min<uint64_t>(next - h->Now(), UINT32_MAX)));
     }
 }
 
