@@ -368,6 +368,97 @@ TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner) {
     FKeyBox = new TKeyBox(this);
     FKeyBox->SetParent(this);
     FKeyBox->SetBounds(188, 124, 312, 40);
+    // The menu bar takes its height from the client area: the form grows by it, so that the
+    // showcase keeps its size and the badge its place over it.
+    const int client = ClientHeight();
+    MakeMenus();
+    SetClientHeight(client);
+}
+
+TAction* TGalleryForm::NewAction(const std::string& Caption, TShortCut Key) {
+    auto* a = new TAction(this);
+    a->SetActionList(FActions);
+    a->SetCaption(Caption);
+    a->SetShortCut(Key);
+    a->OnExecute = [this](TObject* Sender) {
+        FLastCommand = StripHotkey(static_cast<TAction*>(Sender)->Caption());
+    };
+    return a;
+}
+
+TMenuItem* TGalleryForm::NewItem(TMenuItem* Parent, const std::string& Caption,
+                                 TBasicAction* Action) {
+    auto* i = new TMenuItem(this);
+    i->SetCaption(Caption);
+    Parent->Add(i);
+    if (Action) i->SetAction(Action);
+    return i;
+}
+
+void TGalleryForm::MakeMenus() {
+    using F = TShiftStateFlag;
+    FActions = new TActionList(this);
+    TAction* open = NewAction("&Open...", ShortCut('O', {F::ssCtrl}));
+    TAction* save = NewAction("&Save", ShortCut('S', {F::ssCtrl}));
+    TAction* exit = NewAction("E&xit");
+    exit->OnExecute = [this](TObject*) { Close(); };
+    TAction* badge = NewAction("Show &badge");
+    badge->SetAutoCheck(true);
+    badge->SetChecked(true);
+    badge->OnExecute = [this](TObject* Sender) {
+        FLastCommand = "Show badge";
+        if (FBadge)
+            ShowWindow(FBadge, static_cast<TAction*>(Sender)->Checked() ? SW_SHOWNA : SW_HIDE);
+    };
+    TAction* normal = NewAction("&Normal size");
+    TAction* compact = NewAction("&Compact size");
+    for (TAction* a : {normal, compact}) {
+        a->SetGroupIndex(1);
+        a->SetAutoCheck(true);
+    }
+    normal->SetChecked(true);
+    TAction* about = NewAction("&About the gallery...", ShortCut(VK_F1, {}));
+    TAction* copy = NewAction("&Copy", ShortCut('C', {F::ssCtrl}));
+    TAction* paste = NewAction("&Paste", ShortCut('V', {F::ssCtrl}));
+    // There is something to save once something was typed.
+    save->OnUpdate = [this](TObject* Sender) {
+        static_cast<TAction*>(Sender)->SetEnabled(!FKeyBox->Typed().empty());
+    };
+    // Items without an action of their own name the command they stand for.
+    auto leaf = [this](TMenuItem* Item) {
+        Item->OnClick = [this](TObject* Sender) {
+            FLastCommand = StripHotkey(static_cast<TMenuItem*>(Sender)->Caption());
+        };
+    };
+
+    FMainMenu = new TMainMenu(this);
+    FFileMenu = NewItem(FMainMenu->Items(), "&File");
+    NewItem(FFileMenu, "", open);
+    NewItem(FFileMenu, "", save);
+    NewItem(FFileMenu, cLineCaption);
+    FRecentMenu = NewItem(FFileMenu, "&Recent");
+    leaf(NewItem(FRecentMenu, "&1 gallery.dfm"));
+    leaf(NewItem(FRecentMenu, "&2 skin_contact_sheet.png"));
+    NewItem(FFileMenu, cLineCaption);
+    NewItem(FFileMenu, "", exit);
+    TMenuItem* view = NewItem(FMainMenu->Items(), "&View");
+    NewItem(view, "", badge);
+    NewItem(view, cLineCaption);
+    NewItem(view, "", normal);
+    NewItem(view, "", compact);
+    TMenuItem* help = NewItem(FMainMenu->Items(), "&Help");
+    NewItem(help, "", about);
+    SetMenu(FMainMenu);
+
+    FContextMenu = new TPopupMenu(this);
+    NewItem(FContextMenu->Items(), "", copy);
+    NewItem(FContextMenu->Items(), "", paste);
+    NewItem(FContextMenu->Items(), "&Undo")->SetEnabled(false);
+    NewItem(FContextMenu->Items(), cLineCaption);
+    TMenuItem* insert = NewItem(FContextMenu->Items(), "&Insert");
+    leaf(NewItem(insert, "&Date"));
+    leaf(NewItem(insert, "&Symbol"));
+    SetPopupMenu(FContextMenu);
 }
 
 TGalleryForm::~TGalleryForm() {

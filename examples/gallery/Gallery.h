@@ -2,8 +2,10 @@
 // with per-pixel alpha over it. Each component the library gains joins it.
 #pragma once
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/PaintBox32.h"
 
 #include <string>
@@ -76,7 +78,8 @@ private:
 
 // The gallery form. Its lower part, painted in OnPaint, shows the built-in skin's images on a
 // colour gradient; its layered badge (a half-transparent rounded plate with text) lies over
-// the right of that part, so that what is under it shows through, and follows the form.
+// the right of that part, so that what is under it shows through, and follows the form. A menu
+// bar (File, View, Help) and a context menu on the form's face run actions of an action list.
 class TGalleryForm : public vcl::TForm {
 public:
     explicit TGalleryForm(vcl::TComponent* AOwner);
@@ -86,8 +89,18 @@ public:
     TDemoButton* Button() const { return FButton; }
     TKeyBox* KeyBox() const { return FKeyBox; }
     win::HWND Badge() const { return FBadge; }
-    // Where the badge lies relative to the form's window.
-    static constexpr int kBadgeX = 330, kBadgeY = 200, kBadgeW = 170, kBadgeH = 100;
+    vcl::TMainMenu* MainMenu() const { return FMainMenu; }
+    vcl::TPopupMenu* ContextMenu() const { return FContextMenu; }
+    // The File menu and its Recent submenu.
+    vcl::TMenuItem* FileMenu() const { return FFileMenu; }
+    vcl::TMenuItem* RecentMenu() const { return FRecentMenu; }
+    // The caption of the last command run from a menu (without hotkey marks), "" before any.
+    const std::string& LastCommand() const { return FLastCommand; }
+    // Where the badge lies relative to the form's window (below the menu bar, over the message
+    // icons of the showcase).
+    static constexpr int kBadgeX = 330, kBadgeY = 220, kBadgeW = 170, kBadgeH = 100;
+    // Where the context menu's face lies free of controls, in client coordinates.
+    static constexpr int kFaceX = 100, kFaceY = 240;
     // The badge's plate colour: straight alpha, half transparent.
     static constexpr gfx::TColor32 kBadgeColor = 0x802050E0;
     // The skin showcase, in client coordinates.
@@ -107,6 +120,16 @@ private:
     TDemoButton* FButton = nullptr;
     TKeyBox* FKeyBox = nullptr;
     win::HWND FBadge = nullptr;
+    void MakeMenus();
+    vcl::TAction* NewAction(const std::string& Caption, vcl::TShortCut Key = vcl::scNone);
+    vcl::TMenuItem* NewItem(vcl::TMenuItem* Parent, const std::string& Caption,
+                            vcl::TBasicAction* Action = nullptr);
+    vcl::TActionList* FActions = nullptr;
+    vcl::TMainMenu* FMainMenu = nullptr;
+    vcl::TPopupMenu* FContextMenu = nullptr;
+    vcl::TMenuItem* FFileMenu = nullptr;
+    vcl::TMenuItem* FRecentMenu = nullptr;
+    std::string FLastCommand;
 };
 
 } // namespace gallery

@@ -8,6 +8,7 @@
 
 #include "platform/win/HeadlessBackend.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -34,6 +35,60 @@ bool Save(const gfx::TBitmap32& img, const fs::path& file) {
     }
     std::printf("  %s\n", file.c_str());
     return true;
+}
+
+// The screen under the form and every open menu, as one picture.
+gfx::TBitmap32 gMenuShot;
+win::HWND gMenuForm = nullptr;
+
+void CaptureOpenMenus() {
+    win::RECT area;
+    win::GetWindowRect(gMenuForm, &area);
+    int menus = 0;
+    for (win::HWND w = win::GetTopWindow(nullptr); w; w = win::GetWindow(w, win::GW_HWNDNEXT)) {
+        char cls[16] = {};
+        win::GetClassName(w, cls, sizeof cls);
+        win::RECT r;
+        if (std::strcmp(cls, "#32768") != 0 || !win::IsWindowVisible(w) ||
+            !win::GetWindowRect(w, &r))
+            continue;
+        ++menus;
+        area.Left = std::min(area.Left, r.Left);
+        area.Top = std::min(area.Top, r.Top);
+        area.Right = std::max(area.Right, r.Right);
+        area.Bottom = std::max(area.Bottom, r.Bottom);
+    }
+    if (menus == 0) return; // nothing open: no picture
+    gfx::TBitmap32 desk;
+    win::testing::CaptureDesktop(desk);
+    gMenuShot.SetSize(area.Width(), area.Height());
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            gMenuShot.SetPixel(x, y, desk.Pixel(area.Left + x, area.Top + y));
+}
+
+// Queues the gesture that opens a menu, waits out the submenu hover delay on the virtual clock
+// and captures the screen while the menu loop runs; the loop is then ended.
+bool CaptureMenu(gallery::TGalleryForm& form, const std::function<void()>& gesture,
+                 const fs::path& file) {
+    using namespace win::testing;
+    gMenuShot.SetSize(0, 0);
+    gMenuForm = form.Handle();
+    win::DWORD delay = 400;
+    win::SystemParametersInfo(win::SPI_GETMENUSHOWDELAY, 0, &delay, 0);
+    win::SetTimer(nullptr, 0, delay + 200, [](win::HWND, win::UINT, uintptr_t id, win::DWORD) {
+        win::KillTimer(nullptr, id);
+        CaptureOpenMenus();
+        win::EndMenu();
+    });
+    gesture();
+    Wait(delay + 400);
+    ProcessMessages();
+    if (gMenuShot.Width() == 0) {
+        std::fprintf(stderr, "no menu opened for %s\n", file.c_str());
+        return false;
+    }
+    return Save(gMenuShot, file);
 }
 
 // Renders the form headless in the states a user would bring it to, one picture each.
@@ -66,6 +121,29 @@ int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
         gfx::TBitmap32 img;
         CaptureWindow(form.Handle(), img);
         if (!Save(img, out / s.File)) return 1;
+    }
+    // The menus, each captured from inside its menu loop: the File menu opened by a click on
+    // the bar with its Recent submenu opened by hovering, then the context menu of a
+    // right-click on the form's face.
+    win::RECT file;
+    if (!win::GetMenuItemRect(form.Handle(), form.MainMenu()->Handle(), 0, &file)) return 1;
+    const int recentRow = 3; // Open, Save, a separator, Recent
+    const gfx::TPoint recent{file.Left + 40, file.Bottom + 1 + 20 * (recentRow - 1) + 8 + 10};
+    const gfx::TPoint face = form.ClientToScreen({form.kFaceX, form.kFaceY});
+    const TShot menus[] = {
+        {"gallery_menu_bar.png",
+         [&] {
+             Click((file.Left + file.Right) / 2, (file.Top + file.Bottom) / 2);
+             MoveMouse(recent.X, recent.Y);
+         }},
+        {"gallery_context_menu.png",
+         [&] {
+             Click(face.X, face.Y, 1);
+             MoveMouse(face.X + 30, face.Y + 10); // over Copy
+         }},
+    };
+    for (const TShot& s : menus) {
+        if (!CaptureMenu(form, s.Before, out / s.File)) return 1;
     }
     return 0;
 }

@@ -254,6 +254,36 @@ protected:
     TControl* FControl;
 };
 
+// The link of a menu item: Caption, Checked, Enabled, Hint, ImageIndex, ShortCut, Visible,
+// GroupIndex (an item of a group shows as a radio item) and AutoCheck follow the action while
+// the item shows the action's values.
+class TMenuActionLink : public TActionLink {
+public:
+    explicit TMenuActionLink(TMenuItem* AClient) : TActionLink(AClient), FItem(AClient) {}
+
+    bool IsAutoCheckLinked();
+    bool IsCaptionLinked() override;
+    bool IsCheckedLinked() override;
+    bool IsEnabledLinked() override;
+    bool IsGroupIndexLinked() override;
+    bool IsHintLinked() override;
+    bool IsImageIndexLinked() override;
+    bool IsShortCutLinked() override;
+    bool IsVisibleLinked() override;
+    void SetAutoCheck(bool Value) override;
+    void SetCaption(const std::string& Value) override;
+    void SetChecked(bool Value) override;
+    void SetEnabled(bool Value) override;
+    void SetGroupIndex(int Value) override;
+    void SetHint(const std::string& Value) override;
+    void SetImageIndex(int Value) override;
+    void SetShortCut(TShortCut Value) override;
+    void SetVisible(bool Value) override;
+
+protected:
+    TMenuItem* FItem;
+};
+
 // Registers the action classes with their published properties for component streaming.
 void RegisterActionClasses();
 

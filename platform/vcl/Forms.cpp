@@ -765,12 +765,29 @@ void TraverseClients(TWinControl* Container) {
     }
 }
 
+void TraverseMenu(TMenuItem* Item) {
+    std::vector<TComponentRef<TMenuItem>> list;
+    for (int i = 0; i < Item->Count(); ++i)
+        list.emplace_back(Item->Items(i));
+    TComponentRef<TMenuItem> alive(Item);
+    for (auto& r : list) {
+        TMenuItem* i = r.Get();
+        if (!i || i->Parent() != Item) continue;
+        i->InitiateAction();
+        if (r) TraverseMenu(r.Get());
+        if (!alive) return;
+    }
+}
+
 } // namespace
 
 void TCustomForm::UpdateActions() {
     if (ComponentState().Contains(TComponentStateFlag::csDesigning)) return;
     TComponentRef<TCustomForm> alive(this);
     InitiateAction();
+    // The items of the menu bar, submenus included, show their actions' state while closed.
+    if (alive)
+        if (TMainMenu* m = Menu()) TraverseMenu(m->Items());
     if (alive) TraverseClients(this);
 }
 

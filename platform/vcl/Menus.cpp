@@ -1,5 +1,6 @@
 #include "platform/vcl/Menus.h"
 
+#include "platform/vcl/ActnList.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 
@@ -191,6 +192,8 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner) {
 
 TMenuItem::~TMenuItem() {
     Destroying();
+    // The action forgets this item's link before the item goes.
+    SetAction(nullptr);
     // Subitems go with their item, newest first.
     while (!FItems.empty()) {
         TMenuItem* last = FItems.back();
@@ -323,8 +326,88 @@ TCustomImageList* TMenuItem::GetImageList() const {
 
 void TMenuItem::Click() {
     TComponentRef<TComponent> alive(this);
-    if (FAutoCheck) SetChecked(!FChecked);
-    if (alive) FireEvent(this, OnClick, this);
+    // An action that checks itself checks the item through the link; checking here as well
+    // would undo it.
+    bool actionChecks = FActionLink && FActionLink->Action() && FActionLink->IsAutoCheckLinked();
+    if (FAutoCheck && !actionChecks) SetChecked(!FChecked);
+    if (!alive) return;
+    // A handler of the item's own comes before its action.
+    if (!OnClick && FActionLink && FActionLink->Action() &&
+        !ComponentState().Contains(TComponentStateFlag::csDesigning))
+        FActionLink->Execute(this);
+    else
+        FireEvent(this, OnClick, this);
+}
+
+TBasicAction* TMenuItem::Action() const {
+    return FActionLink ? FActionLink->Action() : nullptr;
+}
+
+void TMenuItem::SetAction(TBasicAction* Value) {
+    if (!Value) {
+        if (FActionLink) {
+            if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
+            FActionLink.reset();
+        }
+        return;
+    }
+    if (Value == Action()) return;
+    if (!FActionLink) FActionLink = CreateActionLink();
+    if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
+    FActionLink->SetAction(Value);
+    FActionLink->OnChange = [this](TObject* Sender) {
+        if (Sender && Sender == Action()) ActionChange(Sender, false);
+    };
+    Value->FreeNotification(this);
+    ActionChange(Value, Value->ComponentState().Contains(TComponentStateFlag::csLoading));
+}
+
+std::unique_ptr<TMenuActionLink> TMenuItem::CreateActionLink() {
+    return std::make_unique<TMenuActionLink>(this);
+}
+
+void TMenuItem::ActionChange(TObject* Sender, bool CheckDefaults) {
+    auto* a = dynamic_cast<TCustomAction*>(Sender);
+    if (!a) return;
+    TComponentRef<TMenuItem> alive(this);
+    auto step = [&](bool isDefault, auto&& set) {
+        if (alive && (!CheckDefaults || isDefault)) set();
+    };
+    step(!FAutoCheck, [&] { SetAutoCheck(a->AutoCheck()); });
+    step(FCaption.empty(), [&] { SetCaption(a->Caption()); });
+    // The group first, so that a checked item of a group unchecks its radio siblings.
+    step(FGroupIndex == 0, [&] {
+        SetGroupIndex(a->GroupIndex());
+        if (a->GroupIndex() > 0) SetRadioItem(true);
+    });
+    step(!FChecked, [&] { SetChecked(a->Checked()); });
+    step(FEnabled, [&] { SetEnabled(a->Enabled()); });
+    step(FHint.empty(), [&] { SetHint(a->Hint()); });
+    step(FImageIndex < 0, [&] { SetImageIndex(a->ImageIndex()); });
+    step(FShortCut == scNone, [&] { SetShortCut(a->ShortCut()); });
+    step(FVisible, [&] { SetVisible(a->Visible()); });
+}
+
+void TMenuItem::InitiateAction() {
+    if (FActionLink) FActionLink->Update();
+}
+
+void TMenuItem::InitiateActions() {
+    // An update may add or free items: walk a copy, skipping the ones that went.
+    std::vector<TComponentRef<TMenuItem>> list(FItems.begin(), FItems.end());
+    TComponentRef<TMenuItem> alive(this);
+    for (auto& r : list) {
+        if (!alive) return;
+        if (TMenuItem* i = r.Get(); i && i->FParent == this) i->InitiateAction();
+    }
+}
+
+void TMenuItem::Notification(TComponent* AComponent, TOperation Operation) {
+    TComponent::Notification(AComponent, Operation);
+    // A destroyed action has let go of its links already (Action() reads null).
+    if (Operation == TOperation::opRemove && FActionLink &&
+        (!FActionLink->Action() || FActionLink->Action() == AComponent))
+        FActionLink.reset();
 }
 
 TComponent* TMenuItem::GetParentComponent() const {
@@ -589,7 +672,10 @@ bool TMenu::DispatchCommand(UINT ACommand) {
 bool TMenu::DispatchPopup(HMENU AMenuHandle) {
     TMenuItem* item = FindItem(reinterpret_cast<uintptr_t>(AMenuHandle), TFindItemKind::fkHandle);
     if (!item) return false;
-    if (item != FItems) item->Click();
+    // The submenu's items show their actions' state as it opens.
+    TComponentRef<TMenuItem> alive(item);
+    item->InitiateActions();
+    if (alive && item != FItems) item->Click();
     return true;
 }
 
@@ -715,6 +801,8 @@ void TPopupMenu::Popup(int X, int Y) {
     FPopupPoint = {X, Y};
     DoPopup(this);
     if (!alive) return;
+    Items()->InitiateActions();
+    if (!alive) return;
     TrackPopupMenu(Handle(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, X, Y, 0, PopupList->Window(),
                    nullptr);
 }
@@ -813,12 +901,98 @@ bool ContextPopup(TControl* Control, TMessage& Message) {
     return true;
 }
 
+// --- TMenuActionLink ---
+
+bool TMenuActionLink::IsAutoCheckLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->AutoCheck() == a->AutoCheck();
+}
+
+bool TMenuActionLink::IsCaptionLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->Caption() == a->Caption();
+}
+
+bool TMenuActionLink::IsCheckedLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->Checked() == a->Checked();
+}
+
+bool TMenuActionLink::IsEnabledLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->Enabled() == a->Enabled();
+}
+
+bool TMenuActionLink::IsGroupIndexLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->GroupIndex() == a->GroupIndex();
+}
+
+bool TMenuActionLink::IsHintLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->Hint() == a->Hint();
+}
+
+bool TMenuActionLink::IsImageIndexLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->ImageIndex() == a->ImageIndex();
+}
+
+bool TMenuActionLink::IsShortCutLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->ShortCut() == a->ShortCut();
+}
+
+bool TMenuActionLink::IsVisibleLinked() {
+    TCustomAction* a = CustomAction();
+    return a && FItem->Visible() == a->Visible();
+}
+
+void TMenuActionLink::SetAutoCheck(bool Value) {
+    if (IsAutoCheckLinked()) FItem->SetAutoCheck(Value);
+}
+
+void TMenuActionLink::SetCaption(const std::string& Value) {
+    FItem->SetCaption(Value);
+}
+
+void TMenuActionLink::SetChecked(bool Value) {
+    FItem->SetChecked(Value);
+}
+
+void TMenuActionLink::SetEnabled(bool Value) {
+    FItem->SetEnabled(Value);
+}
+
+void TMenuActionLink::SetGroupIndex(int Value) {
+    FItem->SetGroupIndex(Value);
+    // An item of an action's group shows as one of a set of choices.
+    if (Value > 0) FItem->SetRadioItem(true);
+}
+
+void TMenuActionLink::SetHint(const std::string& Value) {
+    FItem->SetHint(Value);
+}
+
+void TMenuActionLink::SetImageIndex(int Value) {
+    FItem->SetImageIndex(Value);
+}
+
+void TMenuActionLink::SetShortCut(TShortCut Value) {
+    FItem->SetShortCut(Value);
+}
+
+void TMenuActionLink::SetVisible(bool Value) {
+    FItem->SetVisible(Value);
+}
+
 void RegisterMenuClasses() {
     static bool done = false;
     if (done) return;
     done = true;
     RegisterFormClasses(); // the menu properties of controls and forms go on their entries
     RegisterClass<TMenuItem, TComponent>("TMenuItem")
+        .Component<TBasicAction>("Action", &TMenuItem::Action, &TMenuItem::SetAction)
         .Boolean("AutoCheck", &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck)
         .Default(false)
         .String("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption)

@@ -7,6 +7,7 @@
 #include "platform/vcl/ImgList.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,9 @@ inline const std::string cLineCaption = "-";
 
 // TOwnerDrawState (Controls.h) tells the drawing events how an item shows.
 
+class TBasicAction;
 class TMenu;
+class TMenuActionLink;
 class TMenuItem;
 class TPopupMenu;
 
@@ -97,7 +100,19 @@ public:
     TMenu* GetParentMenu() const;
     TCustomImageList* GetImageList() const;
 
-    // AutoCheck toggles Checked; then OnClick.
+    // The action the item follows (Caption, Checked, Enabled, Hint, ImageIndex, ShortCut,
+    // Visible, GroupIndex) and runs when chosen; cleared when the action is destroyed.
+    TBasicAction* Action() const;
+    void SetAction(TBasicAction* Value);
+    TMenuActionLink* ActionLink() const { return FActionLink.get(); }
+    // Lets the action update the item (the form calls it for its menu bar when the application
+    // is idle, a popup menu before it shows, a submenu as it opens).
+    virtual void InitiateAction();
+    // InitiateAction of every subitem.
+    void InitiateActions();
+
+    // AutoCheck toggles Checked (unless a linked action does the checking); then OnClick, or
+    // the action when the item has one and no OnClick of its own.
     virtual void Click();
     TNotifyEvent OnClick;
     TMenuDrawItemEvent OnDrawItem;
@@ -115,6 +130,13 @@ public:
                                   bool TopLevel);
     // OnMeasureItem may change the size proposed by the window system.
     virtual void MeasureItem(TCanvas* ACanvas, int& Width, int& Height);
+
+protected:
+    // The link a new action gets.
+    virtual std::unique_ptr<TMenuActionLink> CreateActionLink();
+    // Takes the action's values; with CheckDefaults only where the item has its default.
+    virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+    void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
     friend class TMenu;
@@ -139,6 +161,7 @@ private:
     std::vector<TMenuItem*> FItems;
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr; // for the root item of a menu
+    std::unique_ptr<TMenuActionLink> FActionLink;
 };
 
 enum class TFindItemKind { fkCommand, fkHandle, fkShortCut };

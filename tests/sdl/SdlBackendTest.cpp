@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -90,39 +91,68 @@ void ComposeDesktop(gfx::TBitmap32& image, std::vector<bool>& known) {
     }
 }
 
-// The screen agrees with the window system's own composition of the desktop within rect,
-// wherever that does not depend on the desktop's background, to within `tolerance` per
-// channel (the compositor rounds its premultiplied blend).
-::testing::AssertionResult ScreenMatches(TXServer& x, TSdlBackend& backend, const RECT& rect,
-                                         int tolerance = 3) {
+// One comparison of the screen with the window system's own composition of the desktop within
+// rect, wherever that does not depend on the desktop's background, to within `tolerance` per
+// channel (the compositor rounds its premultiplied blend). Why: the first difference.
+bool ScreenAgrees(TXServer& x, const RECT& rect, int tolerance, std::string& why) {
     gfx::TBitmap32 desk, actual;
     std::vector<bool> known;
-    int bad = 0, firstX = 0, firstY = 0;
-    gfx::TColor32 want = 0, got = 0;
-    bool ok = PumpUntil(backend, [&] {
-        ComposeDesktop(desk, known);
-        if (!x.ReadScreen(rect, actual)) return false;
-        bad = 0;
-        for (int y = 0; y < rect.Height(); ++y)
-            for (int xx = 0; xx < rect.Width(); ++xx) {
-                int dx = rect.Left + xx, dy = rect.Top + y;
-                if (!known[size_t(dy) * size_t(desk.Width()) + size_t(dx)]) continue;
-                gfx::TColor32 e = desk.Pixel(dx, dy) | 0xFF000000u;
-                gfx::TColor32 a = actual.Pixel(xx, y);
-                for (int s = 0; s < 24; s += 8)
-                    if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > tolerance) {
-                        if (!bad++) {
-                            firstX = xx, firstY = y, want = e, got = a;
-                        }
-                        break;
-                    }
-            }
-        return bad == 0;
-    });
-    if (ok) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << bad << " pixels differ; first at (" << firstX << ", " << firstY << "): expected "
-           << Hex(want) << ", screen " << Hex(got);
+    ComposeDesktop(desk, known);
+    if (!x.ReadScreen(rect, actual)) {
+        why = "the screen could not be read";
+        return false;
+    }
+    int bad = 0;
+    for (int y = 0; y < rect.Height(); ++y)
+        for (int xx = 0; xx < rect.Width(); ++xx) {
+            int dx = rect.Left + xx, dy = rect.Top + y;
+            if (dx < 0 || dy < 0 || dx >= desk.Width() || dy >= desk.Height() ||
+                !known[size_t(dy) * size_t(desk.Width()) + size_t(dx)])
+                continue;
+            gfx::TColor32 e = desk.Pixel(dx, dy) | 0xFF000000u;
+            gfx::TColor32 a = actual.Pixel(xx, y);
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > tolerance) {
+                    if (!bad++)
+                        why = "first at (" + std::to_string(xx) + ", " + std::to_string(y) +
+                              "): expected " + Hex(e) + ", screen " + Hex(a);
+                    break;
+                }
+        }
+    if (bad) why = std::to_string(bad) + " pixels differ; " + why;
+    return bad == 0;
+}
+
+// The screen agrees with the window system's composition (see ScreenAgrees) once what changed
+// has been shown.
+::testing::AssertionResult ScreenMatches(TXServer& x, TSdlBackend& backend, const RECT& rect,
+                                         int tolerance = 3) {
+    std::string why;
+    if (PumpUntil(backend, [&] { return ScreenAgrees(x, rect, tolerance, why); }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why;
+}
+
+// The open menu windows, top first.
+std::vector<HWND> OpenMenus() {
+    std::vector<HWND> menus;
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char cls[16] = {};
+        GetClassName(w, cls, sizeof cls);
+        if (std::strcmp(cls, "#32768") == 0 && IsWindowVisible(w)) menus.push_back(w);
+    }
+    return menus;
+}
+
+// A menu loop runs inside the dispatch of the input that opened it: the test's steps run from
+// a timer inside that loop. Each tick calls gMenuStep until it answers true (done), then the
+// loop is ended.
+std::function<bool()> gMenuStep;
+void MenuTick(HWND, UINT, uintptr_t id, DWORD) {
+    if (gMenuStep && !gMenuStep()) return;
+    KillTimer(nullptr, id);
+    gMenuStep = nullptr;
+    EndMenu();
 }
 
 // Xvfb for the whole suite; a composited one or a plain one.
@@ -344,6 +374,84 @@ TEST_F(SdlComposited, DraggingTheCaptionMovesTheNativeWindowAndItsBadge) {
     GetWindowRect(Form->Badge(), &badge);
     EXPECT_EQ(badge.Left, FormRect().Left + TGalleryForm::kBadgeX);
     EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+}
+
+// The File menu opened by a click on the bar, its Recent submenu by resting the pointer on
+// Recent; the screen, form and menus together, agrees with the window system's composition.
+// A context menu from a right-click on the form's face likewise.
+TEST_F(SdlComposited, MenusOpenedByTheMouseAppearAsComposed) {
+    struct TCase {
+        const char* Name;
+        size_t Menus; // open menu windows the picture shows
+    } cases[] = {{"menu bar", 2}, {"context menu", 1}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const bool bar = c.Menus == 2;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        bool opened = false, hovered = false, matched = false, done = false;
+        std::string why = "no menu opened";
+        RECT recent{}, sub{};
+        gMenuStep = [&] {
+            if (Clock::now() > deadline) return true;
+            std::vector<HWND> menus = OpenMenus();
+            if (menus.empty()) return false;
+            opened = true;
+            if (bar && !hovered) {
+                // The dropdown is open: rest the pointer on Recent.
+                if (!GetMenuItemRect(nullptr, Form->FileMenu()->Handle(), 3, &recent)) return false;
+                Server->MovePointer((recent.Left + recent.Right) / 2,
+                                    (recent.Top + recent.Bottom) / 2);
+                hovered = true;
+                return false;
+            }
+            if (menus.size() < c.Menus) return false; // the hover delay runs
+            if (bar) GetWindowRect(menus.front(), &sub);
+            RECT area = FormRect();
+            for (HWND m : menus) {
+                RECT r;
+                GetWindowRect(m, &r);
+                area = gfx::Rect(std::min(area.Left, r.Left), std::min(area.Top, r.Top),
+                                 std::max(area.Right, r.Right), std::max(area.Bottom, r.Bottom));
+            }
+            Sdl->Present();
+            matched = ScreenAgrees(*Server, area, 3, why);
+            return matched;
+        };
+        SetTimer(nullptr, 0, 100, MenuTick);
+        if (bar) {
+            RECT file;
+            ASSERT_TRUE(GetMenuItemRect(Form->Handle(), Form->MainMenu()->Handle(), 0, &file));
+            Click({(file.Left + file.Right) / 2, (file.Top + file.Bottom) / 2});
+        } else {
+            gfx::TPoint face = Form->ClientToScreen({TGalleryForm::kFaceX, TGalleryForm::kFaceY});
+            Server->MovePointer(face.X, face.Y);
+            Server->Button(3, true);
+            Server->Button(3, false);
+        }
+        ASSERT_TRUE(PumpUntil(
+            *Sdl,
+            [&] {
+                done = !gMenuStep;
+                return done && OpenMenus().empty();
+            },
+            90))
+            << "the menu loop never ended";
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(matched) << why;
+        if (bar) {
+            // The submenu lies beside its item.
+            EXPECT_GE(sub.Left, recent.Right - 8);
+            EXPECT_LE(std::abs(sub.Top - recent.Top), 8);
+        }
+        EXPECT_EQ(Form->LastCommand(), ""); // ended, nothing chosen
+        // Away from the menus before the next case.
+        Server->MovePointer(1010, 750);
+        EXPECT_TRUE(PumpUntil(*Sdl, [] {
+            POINT pt;
+            GetCursorPos(&pt);
+            return pt == POINT{1010, 750};
+        }));
+    }
 }
 
 TEST_F(SdlComposited, ResizingTheFormResizesWhatTheScreenShows) {
