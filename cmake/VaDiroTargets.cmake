@@ -3,6 +3,13 @@
 # Our own warnings, as errors when VADIRO_WERROR is on.
 function(vadiro_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${VADIRO_WERROR}>:-Werror>)
+  # GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ ("literal" +
+  # a temporary string) that cannot happen (-Wrestrict, fixed in GCC 13). It stays a warning
+  # there, so that CI's Release build does not fail on the library's string code; overlapping
+  # copies that do happen are caught by AddressSanitizer in the test build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE $<$<BOOL:${VADIRO_WERROR}>:-Wno-error=restrict>)
+  endif()
 endfunction()
 
 # A library of VaDiro: sources, headers found from the source root (so that code includes

@@ -19,9 +19,10 @@ namespace {
 // The names of keys in shortcut texts; letters and digits are themselves.
 std::string KeyName(WORD key) {
     if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) return std::string(1, char(key));
-    if (key >= VK_F1 && key < VK_F1 + 24) return "F" + std::to_string(key - VK_F1 + 1);
+    if (key >= VK_F1 && key < VK_F1 + 24)
+        return std::string("F").append(std::to_string(key - VK_F1 + 1));
     if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
-        return "Num " + std::to_string(key - VK_NUMPAD0);
+        return std::string("Num ").append(std::to_string(key - VK_NUMPAD0));
     switch (key) {
     case VK_BACK:
         return "BkSp";
@@ -474,7 +475,10 @@ void TMenuItem::ItemInfo(MENUITEMINFO& mi, std::string& text, bool OwnerDraw) co
     text = FCaption;
     // The shortcut is shown after a tab, except on the items of a menu bar.
     bool onBar = FParent && dynamic_cast<TMainMenu*>(FParent->FMenu);
-    if (FShortCut != scNone && !onBar) text += "\t" + ShortCutToText(FShortCut);
+    if (FShortCut != scNone && !onBar) {
+        text += '\t';
+        text += ShortCutToText(FShortCut);
+    }
     mi.dwTypeData = text.data();
 }
 
