@@ -401,6 +401,14 @@ void TControlActionLink::SetVisible(bool Value) {
 
 // --- streaming ----------------------------------------------------------------------------------
 
+bool ClickRunsAction(TComponent* Client, bool HasOwnHandler, TBasicActionLink* Link) {
+    if (HasOwnHandler || !Link || !Link->Action() ||
+        Client->ComponentState().Contains(TComponentStateFlag::csDesigning))
+        return false;
+    Link->Execute(Client);
+    return true;
+}
+
 void RegisterActionClasses() {
     static const bool done = [] {
         RegisterControlClasses();

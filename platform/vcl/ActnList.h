@@ -7,6 +7,7 @@
 #include "platform/vcl/Menus.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,36 @@ public:
 protected:
     TMenuItem* FItem;
 };
+
+// How a client (a control, a menu item) is clicked: a handler of its own comes before its
+// action; otherwise, outside design mode, the linked action runs. False when the client is to
+// fire its own OnClick.
+bool ClickRunsAction(TComponent* Client, bool HasOwnHandler, TBasicActionLink* Link);
+
+// Links a client to Value, or drops its link when Value is null. The link is made by Make when
+// the client has none; the action notifies the client when it is freed; Changed(action,
+// checkDefaults) takes the action's values now (keeping the client's own while the action is
+// still loading) and after every change the action reports. True while the client is linked.
+template <class TLink, class TMake, class TChanged>
+bool SetClientAction(TComponent* Client, std::unique_ptr<TLink>& Link, TBasicAction* Value,
+                     TMake Make, TChanged Changed) {
+    TBasicAction* old = Link ? Link->Action() : nullptr;
+    if (!Value) {
+        if (old) old->RemoveFreeNotification(Client);
+        Link.reset();
+        return false;
+    }
+    if (Value == old) return true;
+    if (!Link) Link = Make();
+    if (old) old->RemoveFreeNotification(Client);
+    Link->SetAction(Value);
+    Link->OnChange = [&Link, Changed](TObject* Sender) {
+        if (Sender && Link && Sender == Link->Action()) Changed(Sender, false);
+    };
+    Value->FreeNotification(Client);
+    Changed(Value, Value->ComponentState().Contains(TComponentStateFlag::csLoading));
+    return true;
+}
 
 // Registers the action classes with their published properties for component streaming.
 void RegisterActionClasses();

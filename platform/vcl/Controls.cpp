@@ -557,12 +557,7 @@ void TControl::DblClick() {
 }
 
 void TControl::Click() {
-    // A handler of the control's own comes before its action.
-    if (!OnClick && FActionLink && FActionLink->Action() &&
-        !ComponentState().Contains(TComponentStateFlag::csDesigning))
-        FActionLink->Execute(this);
-    else
-        FireEvent(this, OnClick, this);
+    if (!ClickRunsAction(this, bool(OnClick), FActionLink.get())) FireEvent(this, OnClick, this);
 }
 
 TBasicAction* TControl::Action() const {
@@ -570,24 +565,12 @@ TBasicAction* TControl::Action() const {
 }
 
 void TControl::SetAction(TBasicAction* Value) {
-    if (!Value) {
-        if (FActionLink) {
-            if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
-            FActionLink.reset();
-        }
-        FControlStyle.Exclude(TControlStyleFlag::csActionClient);
-        return;
-    }
-    if (Value == Action()) return;
-    if (!FActionLink) FActionLink = CreateActionLink();
-    if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
-    FActionLink->SetAction(Value);
-    FActionLink->OnChange = [this](TObject* Sender) {
-        if (Sender && Sender == Action()) ActionChange(Sender, false);
-    };
-    FControlStyle.Include(TControlStyleFlag::csActionClient);
-    Value->FreeNotification(this);
-    ActionChange(Value, Value->ComponentState().Contains(TComponentStateFlag::csLoading));
+    // Marked an action client before the action's values arrive, as they may look at it.
+    if (Value) FControlStyle.Include(TControlStyleFlag::csActionClient);
+    const bool linked = SetClientAction(
+        this, FActionLink, Value, [this] { return CreateActionLink(); },
+        [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
+    if (!linked) FControlStyle.Exclude(TControlStyleFlag::csActionClient);
 }
 
 std::unique_ptr<TControlActionLink> TControl::CreateActionLink() {

@@ -332,12 +332,7 @@ void TMenuItem::Click() {
     bool actionChecks = FActionLink && FActionLink->Action() && FActionLink->IsAutoCheckLinked();
     if (FAutoCheck && !actionChecks) SetChecked(!FChecked);
     if (!alive) return;
-    // A handler of the item's own comes before its action.
-    if (!OnClick && FActionLink && FActionLink->Action() &&
-        !ComponentState().Contains(TComponentStateFlag::csDesigning))
-        FActionLink->Execute(this);
-    else
-        FireEvent(this, OnClick, this);
+    if (!ClickRunsAction(this, bool(OnClick), FActionLink.get())) FireEvent(this, OnClick, this);
 }
 
 TBasicAction* TMenuItem::Action() const {
@@ -345,22 +340,9 @@ TBasicAction* TMenuItem::Action() const {
 }
 
 void TMenuItem::SetAction(TBasicAction* Value) {
-    if (!Value) {
-        if (FActionLink) {
-            if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
-            FActionLink.reset();
-        }
-        return;
-    }
-    if (Value == Action()) return;
-    if (!FActionLink) FActionLink = CreateActionLink();
-    if (TBasicAction* old = FActionLink->Action()) old->RemoveFreeNotification(this);
-    FActionLink->SetAction(Value);
-    FActionLink->OnChange = [this](TObject* Sender) {
-        if (Sender && Sender == Action()) ActionChange(Sender, false);
-    };
-    Value->FreeNotification(this);
-    ActionChange(Value, Value->ComponentState().Contains(TComponentStateFlag::csLoading));
+    SetClientAction(
+        this, FActionLink, Value, [this] { return CreateActionLink(); },
+        [this](TObject* Sender, bool CheckDefaults) { ActionChange(Sender, CheckDefaults); });
 }
 
 std::unique_ptr<TMenuActionLink> TMenuItem::CreateActionLink() {
