@@ -36,34 +36,40 @@ void TColor2RGB(gfx::TColor Color, uint8_t& R, uint8_t& G, uint8_t& B) {
 
 namespace {
 
-// One pass of the box blur along a line of `n` pixels `step` apart, all three channels, from
-// the line as it was before the pass. The window of 2 * radius + 1 pixels is summed from prefix
-// sums of the line, with the first and last pixel counted as often as they stand in beyond the
-// ends, so a pass costs the same for any radius (and needs 64 bits: a radius may be INT_MAX).
+// One pass of the box blur over a line of n pixels, step apart: each colour channel becomes the
+// average of the window of 2 * radius + 1 pixels around it, the first and last pixel standing in
+// beyond the ends; alpha stays. The window slides: each step adds the pixel entering it and drops
+// the one leaving, so a pass costs the same for any radius. Sums are 64-bit, as a radius may be
+// INT_MAX; positions beyond the line are clamped to its ends in 64 bits too.
 void BlurLine(gfx::TColor32* first, int n, std::ptrdiff_t step, int radius,
-              std::vector<gfx::TColor32>& scratch, std::vector<int64_t>& prefix) {
+              std::vector<gfx::TColor32>& scratch) {
     scratch.resize(size_t(n));
-    prefix.assign(3 * (size_t(n) + 1), 0);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n; ++i)
         scratch[size_t(i)] = first[i * step];
-        for (int c = 0; c < 3; ++c)
-            prefix[3 * size_t(i + 1) + size_t(c)] =
-                prefix[3 * size_t(i) + size_t(c)] + ((scratch[size_t(i)] >> (8 * c)) & 0xFF);
-    }
     const int64_t r = radius, d = 2 * r + 1, last = n - 1;
+    auto channel = [](gfx::TColor32 c, int k) { return int64_t((c >> (8 * k)) & 0xFF); };
+    auto at = [&](int64_t i) { return scratch[size_t(std::clamp<int64_t>(i, 0, last))]; };
+    // The window of pixel 0: the first pixel itself and r times standing in on the left, the
+    // next pixels up to r of them, and the last pixel for whatever lies beyond the end.
+    const int64_t inside = std::min(r, last);
+    int64_t sum[3];
+    for (int c = 0; c < 3; ++c) {
+        sum[c] = (r + 1) * channel(scratch.front(), c) + (r - inside) * channel(scratch.back(), c);
+        for (int64_t i = 1; i <= inside; ++i)
+            sum[c] += channel(scratch[size_t(i)], c);
+    }
+    // Most windows are small: their sums fit 32 bits, whose division is much cheaper.
+    const bool narrow = d <= int64_t(INT32_MAX / 255);
     for (int x = 0; x < n; ++x) {
-        const int64_t lo = std::max<int64_t>(0, x - r), hi = std::min<int64_t>(last, x + r);
-        const int64_t before = lo - (x - r), after = (x + r) - hi; // edge pixels standing in
-        gfx::TColor32& out = first[x * step];
-        gfx::TColor32 v = out & 0xFF000000u;
+        gfx::TColor32 v = scratch[size_t(x)] & 0xFF000000u;
         for (int c = 0; c < 3; ++c) {
-            const int64_t sum = prefix[3 * size_t(hi + 1) + size_t(c)] -
-                                prefix[3 * size_t(lo) + size_t(c)] +
-                                before * int64_t((scratch.front() >> (8 * c)) & 0xFF) +
-                                after * int64_t((scratch.back() >> (8 * c)) & 0xFF);
-            v |= gfx::TColor32(sum / d) << (8 * c);
+            const int64_t avg = narrow ? int64_t(uint32_t(sum[c]) / uint32_t(d)) : sum[c] / d;
+            v |= gfx::TColor32(avg) << (8 * c);
         }
-        out = v;
+        first[x * step] = v;
+        const gfx::TColor32 in = at(x + r + 1), out = at(x - r);
+        for (int c = 0; c < 3; ++c)
+            sum[c] += channel(in, c) - channel(out, c);
     }
 }
 
@@ -78,14 +84,13 @@ void KvBoxBlur(vcl::TBitmap& Bitmap, int radius, int rep) {
     const int w = Bitmap.Width(), h = Bitmap.Height();
     if (w <= 0 || h <= 0 || radius <= 0) return;
     std::vector<gfx::TColor32> scratch;
-    std::vector<int64_t> prefix;
     for (int y = 0; y < h; ++y)
         for (int r = 0; r < rep; ++r)
-            BlurLine(Bitmap.ScanLine(y), w, 1, radius, scratch, prefix);
+            BlurLine(Bitmap.ScanLine(y), w, 1, radius, scratch);
     const std::ptrdiff_t stride = h > 1 ? Bitmap.ScanLine(1) - Bitmap.ScanLine(0) : 0;
     for (int x = 0; x < w; ++x)
         for (int64_t r = 0; r <= int64_t(rep); ++r)
-            BlurLine(Bitmap.ScanLine(0) + x, h, stride, radius, scratch, prefix);
+            BlurLine(Bitmap.ScanLine(0) + x, h, stride, radius, scratch);
     for (int y = 0; y < h; ++y) {
         gfx::TColor32* p = Bitmap.ScanLine(y);
         for (int x = 0; x < w; ++x) {
