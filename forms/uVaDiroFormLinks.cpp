@@ -1,0 +1,309 @@
+// The skinned form's links to its collaborators: the title-bar controls, the layered border
+// and the shared skin settings. Every call into them is here.
+#include "forms/uKvMessages.h"
+#include "forms/uVaDiroForm.h"
+#include "platform/vcl/Streaming.h"
+
+#if __has_include("forms/uVaDiroNCCtrlBase.h")
+#include "forms/uVaDiroNCCtrlBase.h"
+#define VADIRO_FORM_NC 1
+#endif
+#if __has_include("forms/uKvFormBorder.h")
+#include "forms/uKvFormBorder.h"
+#define VADIRO_FORM_BORDER 1
+#endif
+#if __has_include("resources/uVaDiroRes.h")
+#include "resources/uVaDiroRes.h"
+#define VADIRO_FORM_RES 1
+#endif
+
+namespace vadiro {
+
+using namespace win;
+
+void RegisterVaDiroFormLinkProperties(vcl::TClassBuilder<TVaDiroForm>& Builder) {
+    (void)Builder;
+#ifdef VADIRO_FORM_RES
+    Builder.Component<TVaDiroRes>("SkinRes", &TVaDiroForm::SkinRes, &TVaDiroForm::SetSkinRes);
+#endif
+#ifdef VADIRO_FORM_BORDER
+    Builder.Component<TKvFormLayerBorder>("ImageBorder", &TVaDiroForm::ImageBorder,
+                                          &TVaDiroForm::SetImageBorder);
+#endif
+}
+
+// --- Shared skin settings
+// -------------------------------------------------------------------------
+
+TVaDiroRes* TVaDiroForm::SkinRes() const {
+#ifdef VADIRO_FORM_RES
+    return static_cast<TVaDiroRes*>(FSkinRes.Get());
+#else
+    return nullptr;
+#endif
+}
+
+void TVaDiroForm::SetSkinRes(TVaDiroRes* Value) {
+#ifdef VADIRO_FORM_RES
+    if (Value == SkinRes()) return;
+    FSkinRes = Value;
+    if (Value) Value->FreeNotification(this);
+    UseMainSkin();
+#else
+    (void)Value;
+#endif
+}
+
+void TVaDiroForm::UseMainSkin() {
+#ifdef VADIRO_FORM_RES
+    TVaDiroRes* res = SkinRes();
+    if (!res || Designing()) return;
+    TKvFormSkinRes* s = res->Form();
+    FColor = s->Color();
+    SetCustomPicture(s->CustomPicture());
+    SetGradientHeight(s->GradientHeight());
+    FStyle = s->Style();
+    SetTitlerColor(s->TitlerColor());
+    if (FStyle == TVaDiroStyle::ssColor)
+        ResetBkColor();
+    else
+        ResetBkGraphic();
+    ResetGKvFormStyle();
+    DoChanged();
+#endif
+}
+
+void TVaDiroForm::PictureChanged() {
+#ifdef VADIRO_FORM_RES
+    if (gKvFormStyle) gKvFormStyle->SetCustomPicture(FCustomPicture);
+#endif
+}
+
+void TVaDiroForm::ResetGKvFormStyle() {
+#ifdef VADIRO_FORM_RES
+    if (!gKvFormStyle) return;
+    gKvFormStyle->BeginUpdate();
+    gKvFormStyle->SetColor(FColor);
+    gKvFormStyle->SetCustomPicture(FCustomPicture);
+    gKvFormStyle->SetFramWidth(FOldFramWidth);
+    gKvFormStyle->SetHitTestWidth(FHitTestWidth);
+    gKvFormStyle->SetStyle(FStyle);
+    gKvFormStyle->SetTitlerColor(FTitlerColor);
+    gKvFormStyle->EndUpdate();
+#endif
+}
+
+// --- Layered border
+// -------------------------------------------------------------------------------
+
+TKvFormLayerBorder* TVaDiroForm::ImageBorder() const {
+#ifdef VADIRO_FORM_BORDER
+    return static_cast<TKvFormLayerBorder*>(FImageBorder.Get());
+#else
+    return nullptr;
+#endif
+}
+
+bool TVaDiroForm::HasBorder() const {
+    return ImageBorder() != nullptr;
+}
+
+void TVaDiroForm::SetImageBorder(TKvFormLayerBorder* Value) {
+#ifdef VADIRO_FORM_BORDER
+    FImageBorder = Value;
+    if (!Value) return;
+    Value->FreeNotification(this);
+    vcl::TForm* f = Form();
+    if (Designing() || !f || !f->Visible()) return;
+    Value->InitFrame(f);
+    Value->CheckFormAlpha(false);
+    Value->ShowWithForm(FNCCtrlList.get());
+#else
+    (void)Value;
+#endif
+}
+
+bool TVaDiroForm::BorderOpaque() const {
+#ifdef VADIRO_FORM_BORDER
+    TKvFormLayerBorder* b = ImageBorder();
+    return b && !b->Transparent();
+#else
+    return false;
+#endif
+}
+
+bool TVaDiroForm::BorderOwnsFrame() const {
+    return FStyle == TVaDiroStyle::ssPicture && BorderOpaque();
+}
+
+void TVaDiroForm::BorderTileOffset(const TKvFrameMetrics& M, int& X, int& Y) const {
+#ifdef VADIRO_FORM_BORDER
+    TKvFormLayerBorder* b = ImageBorder();
+    if (!b || b->StretchKind() != TKvStretchKind::skTile) return;
+    X = M.Frame - b->Size()->Left();
+    Y = M.Title - b->Size()->Top();
+#else
+    (void)M;
+    (void)X;
+    (void)Y;
+#endif
+}
+
+bool TVaDiroForm::BorderDo(TBorderOp Op, int X, int Y) {
+#ifdef VADIRO_FORM_BORDER
+    TKvFormLayerBorder* b = ImageBorder();
+    vcl::TForm* f = Form();
+    if (!b || !f) return false;
+    switch (Op) {
+    case TBorderOp::boInitAndShow:
+        b->InitFrame(f);
+        b->Show();
+        break;
+    case TBorderOp::boShowWithForm:
+        b->CheckFormAlpha(false);
+        b->ShowWithForm(FNCCtrlList.get());
+        break;
+    case TBorderOp::boSetBounds:
+        b->SetBoundsWithForm();
+        break;
+    case TBorderOp::boMove:
+        b->MoveWithForm(X, Y);
+        break;
+    case TBorderOp::boHide:
+        b->Hide();
+        break;
+    case TBorderOp::boMinimizing:
+    case TBorderOp::boIconic:
+        b->Minimizing();
+        break;
+    case TBorderOp::boRestoring:
+        b->Restoring();
+        break;
+    case TBorderOp::boReAlign:
+        b->ReAlign();
+        break;
+    }
+    return true;
+#else
+    (void)Op;
+    (void)X;
+    (void)Y;
+    return false;
+#endif
+}
+
+void TVaDiroForm::BorderRelayNC(const vcl::TMessage& Message) {
+#ifdef VADIRO_FORM_BORDER
+    TKvFormLayerBorder* b = ImageBorder();
+    if (!b || b->Transparent() || !b->TopBorder) return;
+    b->TopBorder->Perform(MM_NCINVALIDATE, Message.WParam, Message.LParam);
+#else
+    (void)Message;
+#endif
+}
+
+// --- Title-bar controls
+// ---------------------------------------------------------------------------
+
+void TVaDiroForm::CreateNCCtrlList() {
+#ifdef VADIRO_FORM_NC
+    FNCCtrlList = std::make_shared<TKvNCCtrlList>();
+#endif
+}
+
+bool TVaDiroForm::HookedCursor() {
+#ifdef VADIRO_FORM_NC
+    return gHookedCursor;
+#else
+    return false;
+#endif
+}
+
+void TVaDiroForm::PaintTitleControls(gfx::TBitmap32& Title) {
+#ifdef VADIRO_FORM_NC
+    // A border that is not transparent paints every title-bar control on its own windows: the
+    // title bar does not paint them a second time.
+    if (!FNCCtrlList || BorderOpaque()) return;
+    for (auto& ref : FNCCtrlList->Snapshot())
+        if (TVaDiroNCCtrlBase* c = ref.Get(); c && c->Visible()) c->Paint(&Title);
+#else
+    (void)Title;
+#endif
+}
+
+void TVaDiroForm::NCMouseMoveAll(vcl::TMessage& Message) {
+#ifdef VADIRO_FORM_NC
+    if (!FNCCtrlList) return;
+    POINT p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
+    vcl::TComponentRef<vcl::TComponent> alive(this);
+    for (auto& ref : FNCCtrlList->Snapshot()) {
+        if (!alive) return;
+        if (TVaDiroNCCtrlBase* c = ref.Get()) c->NCMouseMove(p);
+    }
+#else
+    (void)Message;
+#endif
+}
+
+bool TVaDiroForm::DoNCLButton(bool Down) {
+#ifdef VADIRO_FORM_NC
+    if (FIgnoreNCHit || !FNCCtrlList) return false;
+    // The walk takes a snapshot and lets no messages run: a control freed meanwhile reads as
+    // null and is passed over.
+    for (auto& ref : FNCCtrlList->Snapshot()) {
+        TVaDiroNCCtrlBase* c = ref.Get();
+        if (!c || !c->Visible() || !c->CursorEnter() || !c->TakesClicks()) continue;
+        vcl::TComponentRef<vcl::TComponent> alive(this);
+        if (Down)
+            c->LMouseDown();
+        else
+            c->LMouseUp();
+        if (alive)
+            if (vcl::TForm* f = Form()) f->SetActiveControl(nullptr);
+        return true;
+    }
+    return false;
+#else
+    (void)Down;
+    return false;
+#endif
+}
+
+bool TVaDiroForm::NCCtrlUnderCursor() {
+#ifdef VADIRO_FORM_NC
+    if (!FNCCtrlList) return false;
+    for (auto& ref : FNCCtrlList->Snapshot())
+        if (TVaDiroNCCtrlBase* c = ref.Get();
+            c && c->Visible() && c->CursorEnter() && c->TakesClicks())
+            return true;
+#endif
+    return false;
+}
+
+void TVaDiroForm::NCDPIChanged() {
+#ifdef VADIRO_FORM_NC
+    if (!FNCCtrlList) return;
+    for (auto& ref : FNCCtrlList->Snapshot())
+        if (TVaDiroNCCtrlBase* c = ref.Get()) c->DPIChanged();
+#endif
+}
+
+void TVaDiroForm::InsertNCCtrl(vcl::TMessage& Message) {
+#ifdef VADIRO_FORM_NC
+    if (!FNCCtrlList) return;
+    if (FNCCtrlList->InsertFromMessage(Message.WParam, this, true))
+        if (vcl::TForm* f = Form()) f->Perform(MM_NCINVALIDATE, 0, 0);
+#else
+    (void)Message;
+#endif
+}
+
+void TVaDiroForm::RemoveNCCtrl(vcl::TMessage& Message) {
+#ifdef VADIRO_FORM_NC
+    if (FNCCtrlList) FNCCtrlList->RemoveFromMessage(Message.WParam, FormHandle());
+#else
+    (void)Message;
+#endif
+}
+
+} // namespace vadiro
