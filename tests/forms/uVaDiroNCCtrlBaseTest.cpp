@@ -486,16 +486,28 @@ TEST_F(NCCtrlBase, RemoveSelfInsideItsOwnMouseUpFreesItAfterTheHandlerReturns) {
 TEST_F(NCCtrlBase, ADeferredFreeFindsNothingWhenTheOwnerFreedTheControlFirst) {
     struct Case {
         const char* name;
-        bool deleteForm; // or only the control
-    } cases[] = {{"form destroyed", true}, {"control destroyed", false}};
+        bool inHandler;  // RemoveSelf from its own OnLMouseUp, else from outside
+        bool deleteForm; // the form goes before the deferred free, else only the control
+    } cases[] = {{"form destroyed", false, true},
+                 {"control destroyed", false, false},
+                 {"from its handler, form destroyed", true, true},
+                 {"from its handler, control destroyed", true, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         gEvents.clear();
         THostForm* host = MakeHost();
         TLogCtrl* ctrl = MakeCtrl(host);
         wt::ProcessMessages();
-        ctrl->RemoveSelf();
+        if (k.inHandler) {
+            ctrl->OnLMouseUp = [](TObject* Sender) {
+                static_cast<TVaDiroNCCtrlBase*>(Sender)->RemoveSelf();
+            };
+            ctrl->LMouseUp();
+        } else {
+            ctrl->RemoveSelf();
+        }
         EXPECT_EQ(host->List.Count(), 0);
+        EXPECT_EQ(gEvents, vcltest::Strings{}) << "not freed yet";
         ctrl->RemoveSelf(); // asked twice: still freed once
         if (k.deleteForm)
             delete host;
