@@ -252,7 +252,7 @@ bool TVaDiroForm::DoNCLButton(bool Down) {
     // null and is passed over.
     for (auto& ref : FNCCtrlList->Snapshot()) {
         TVaDiroNCCtrlBase* c = ref.Get();
-        if (!c || !c->Visible() || !c->CursorEnter() || !c->TakesClicks()) continue;
+        if (!c || !c->Visible() || !c->CursorEnter()) continue;
         vcl::TComponentRef<vcl::TComponent> alive(this);
         if (Down)
             c->LMouseDown();
@@ -274,7 +274,7 @@ bool TVaDiroForm::NCCtrlUnderCursor() {
     if (!FNCCtrlList) return false;
     for (auto& ref : FNCCtrlList->Snapshot())
         if (TVaDiroNCCtrlBase* c = ref.Get();
-            c && c->Visible() && c->CursorEnter() && c->TakesClicks())
+            c && c->Visible() && c->CursorEnter())
             return true;
 #endif
     return false;
