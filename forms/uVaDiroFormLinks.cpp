@@ -273,9 +273,7 @@ bool TVaDiroForm::NCCtrlUnderCursor() {
 #ifdef VADIRO_FORM_NC
     if (!FNCCtrlList) return false;
     for (auto& ref : FNCCtrlList->Snapshot())
-        if (TVaDiroNCCtrlBase* c = ref.Get();
-            c && c->Visible() && c->CursorEnter())
-            return true;
+        if (TVaDiroNCCtrlBase* c = ref.Get(); c && c->Visible() && c->CursorEnter()) return true;
 #endif
     return false;
 }
@@ -300,7 +298,10 @@ void TVaDiroForm::InsertNCCtrl(vcl::TMessage& Message) {
 
 void TVaDiroForm::RemoveNCCtrl(vcl::TMessage& Message) {
 #ifdef VADIRO_FORM_NC
-    if (FNCCtrlList) FNCCtrlList->RemoveFromMessage(Message.WParam, FormHandle());
+    // The control leaves the list at once (it is freed when the message comes back): the
+    // title is painted without it.
+    if (FNCCtrlList && FNCCtrlList->RemoveFromMessage(Message.WParam, FormHandle()))
+        if (vcl::TForm* f = Form()) f->Perform(MM_NCINVALIDATE, 0, 0);
 #else
     (void)Message;
 #endif
