@@ -179,9 +179,10 @@ public:
 
     // Reads the settings file into the style set and gHSB without running the change step.
     // A setting whose element is missing or unreadable keeps its value; everything readable
-    // is still taken. Without a usable file the default background picture is taken up and
-    // the change step runs. Never throws for a bad file: what was wrong is returned (in file
-    // order), kept in LoadErrors, and reported through OnLoadError.
+    // is still taken. Values are whole decimal numbers; sizes are taken within 0..4096, the
+    // recolouring numbers are clamped to their ranges. Without a usable file the default
+    // background picture is taken up and the change step runs. Never throws for a bad file: what
+    // was wrong is returned (in file order), kept in LoadErrors, and reported through OnLoadError.
     std::vector<std::string> LoadConfig();
     // Writes the settings file: into a temporary file in the same folder, flushed to disk,
     // then renamed over the old file, so that a failure at any point leaves the old file
