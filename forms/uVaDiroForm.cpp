@@ -158,7 +158,7 @@ int MonitorWidthOf(HWND H) {
 
 } // namespace
 
-// --- TVaDiroFormOptions -------------------------------------------------------------------------
+// --- TVaDiroFormOptions ---
 
 TVaDiroFormOptions::TVaDiroFormOptions() {
     RegisterVaDiroFormClasses();
@@ -172,7 +172,7 @@ void TVaDiroFormOptions::AssignTo(vcl::TPersistent* Dest) const {
     d->FDragFullWindows = FDragFullWindows;
 }
 
-// --- TVaDiroForm: life ---------------------------------------------------------------------------
+// --- TVaDiroForm: life ---
 
 TVaDiroForm::TVaDiroForm(vcl::TComponent* AOwner) : TKvHookWindowProc(AOwner) {
     RegisterVaDiroFormClasses();
@@ -235,8 +235,7 @@ void TVaDiroForm::Notification(vcl::TComponent* AComponent, vcl::TOperation Oper
     if (AComponent == FImageBorder.Get()) FImageBorder = nullptr;
 }
 
-// --- Settings
-// -------------------------------------------------------------------------------------
+// --- Settings ---
 
 void TVaDiroForm::SetTitleHeight(int Value) {
     FTitleHeight = std::max(0, Value);
@@ -300,8 +299,7 @@ bool TVaDiroForm::WindowSize(int& W, int& H) const {
     return true;
 }
 
-// --- Change handling
-// ------------------------------------------------------------------------------
+// --- Change handling ---
 
 void TVaDiroForm::BeginChange() {
     ++FChangeCount;
@@ -370,8 +368,7 @@ void TVaDiroForm::DoChanged() {
     vcl::FireEvent(this, Changed, this);
 }
 
-// --- Backgrounds
-// ----------------------------------------------------------------------------------
+// --- Backgrounds ---
 
 void TVaDiroForm::FillColorBk(gfx::TBitmap32& Dest, int W, int H, const TKvFrameMetrics& M) {
     Dest.SetSize(W, H);
@@ -477,8 +474,7 @@ void TVaDiroForm::ResetBkGraphic() {
     FPictureBgBitmap->EndUpdate();
 }
 
-// --- Painting
-// -------------------------------------------------------------------------------------
+// --- Painting ---
 
 void TVaDiroForm::DrawNCBoderSide(gfx::TBitmap32& B, TNCBoderSideKind Kind,
                                   const TKvFrameMetrics& M) const {

@@ -4,58 +4,39 @@
 #include "forms/uVaDiroForm.h"
 #include "platform/vcl/Streaming.h"
 
-#if __has_include("forms/uVaDiroNCCtrlBase.h")
 #include "forms/uVaDiroNCCtrlBase.h"
-#define VADIRO_FORM_NC 1
-#endif
 #if __has_include("forms/uKvFormBorder.h")
 #include "forms/uKvFormBorder.h"
 #define VADIRO_FORM_BORDER 1
 #endif
-#if __has_include("resources/uVaDiroRes.h")
 #include "resources/uVaDiroRes.h"
-#define VADIRO_FORM_RES 1
-#endif
 
 namespace vadiro {
 
 using namespace win;
 
 void RegisterVaDiroFormLinkProperties(vcl::TClassBuilder<TVaDiroForm>& Builder) {
-    (void)Builder;
-#ifdef VADIRO_FORM_RES
     Builder.Component<TVaDiroRes>("SkinRes", &TVaDiroForm::SkinRes, &TVaDiroForm::SetSkinRes);
-#endif
 #ifdef VADIRO_FORM_BORDER
     Builder.Component<TKvFormLayerBorder>("ImageBorder", &TVaDiroForm::ImageBorder,
                                           &TVaDiroForm::SetImageBorder);
 #endif
 }
 
-// --- Shared skin settings
-// -------------------------------------------------------------------------
+// --- Shared skin settings ---
 
 TVaDiroRes* TVaDiroForm::SkinRes() const {
-#ifdef VADIRO_FORM_RES
     return static_cast<TVaDiroRes*>(FSkinRes.Get());
-#else
-    return nullptr;
-#endif
 }
 
 void TVaDiroForm::SetSkinRes(TVaDiroRes* Value) {
-#ifdef VADIRO_FORM_RES
     if (Value == SkinRes()) return;
     FSkinRes = Value;
     if (Value) Value->FreeNotification(this);
     UseMainSkin();
-#else
-    (void)Value;
-#endif
 }
 
 void TVaDiroForm::UseMainSkin() {
-#ifdef VADIRO_FORM_RES
     TVaDiroRes* res = SkinRes();
     if (!res || Designing()) return;
     TKvFormSkinRes* s = res->Form();
@@ -70,17 +51,13 @@ void TVaDiroForm::UseMainSkin() {
         ResetBkGraphic();
     ResetGKvFormStyle();
     DoChanged();
-#endif
 }
 
 void TVaDiroForm::PictureChanged() {
-#ifdef VADIRO_FORM_RES
     if (gKvFormStyle) gKvFormStyle->SetCustomPicture(FCustomPicture);
-#endif
 }
 
 void TVaDiroForm::ResetGKvFormStyle() {
-#ifdef VADIRO_FORM_RES
     if (!gKvFormStyle) return;
     gKvFormStyle->BeginUpdate();
     gKvFormStyle->SetColor(FColor);
@@ -90,11 +67,9 @@ void TVaDiroForm::ResetGKvFormStyle() {
     gKvFormStyle->SetStyle(FStyle);
     gKvFormStyle->SetTitlerColor(FTitlerColor);
     gKvFormStyle->EndUpdate();
-#endif
 }
 
-// --- Layered border
-// -------------------------------------------------------------------------------
+// --- Layered border ---
 
 TKvFormLayerBorder* TVaDiroForm::ImageBorder() const {
 #ifdef VADIRO_FORM_BORDER
@@ -202,37 +177,25 @@ void TVaDiroForm::BorderRelayNC(const vcl::TMessage& Message) {
 #endif
 }
 
-// --- Title-bar controls
-// ---------------------------------------------------------------------------
+// --- Title-bar controls ---
 
 void TVaDiroForm::CreateNCCtrlList() {
-#ifdef VADIRO_FORM_NC
     FNCCtrlList = std::make_shared<TKvNCCtrlList>();
-#endif
 }
 
 bool TVaDiroForm::HookedCursor() {
-#ifdef VADIRO_FORM_NC
     return gHookedCursor;
-#else
-    return false;
-#endif
 }
 
 void TVaDiroForm::PaintTitleControls(gfx::TBitmap32& Title) {
-#ifdef VADIRO_FORM_NC
     // A border that is not transparent paints every title-bar control on its own windows: the
     // title bar does not paint them a second time.
     if (!FNCCtrlList || BorderOpaque()) return;
     for (auto& ref : FNCCtrlList->Snapshot())
         if (TVaDiroNCCtrlBase* c = ref.Get(); c && c->Visible()) c->Paint(&Title);
-#else
-    (void)Title;
-#endif
 }
 
 void TVaDiroForm::NCMouseMoveAll(vcl::TMessage& Message) {
-#ifdef VADIRO_FORM_NC
     if (!FNCCtrlList) return;
     POINT p{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
     vcl::TComponentRef<vcl::TComponent> alive(this);
@@ -240,13 +203,9 @@ void TVaDiroForm::NCMouseMoveAll(vcl::TMessage& Message) {
         if (!alive) return;
         if (TVaDiroNCCtrlBase* c = ref.Get()) c->NCMouseMove(p);
     }
-#else
-    (void)Message;
-#endif
 }
 
 bool TVaDiroForm::DoNCLButton(bool Down) {
-#ifdef VADIRO_FORM_NC
     if (FIgnoreNCHit || !FNCCtrlList) return false;
     // The walk takes a snapshot and lets no messages run: a control freed meanwhile reads as
     // null and is passed over.
@@ -263,48 +222,32 @@ bool TVaDiroForm::DoNCLButton(bool Down) {
         return true;
     }
     return false;
-#else
-    (void)Down;
-    return false;
-#endif
 }
 
 bool TVaDiroForm::NCCtrlUnderCursor() {
-#ifdef VADIRO_FORM_NC
     if (!FNCCtrlList) return false;
     for (auto& ref : FNCCtrlList->Snapshot())
         if (TVaDiroNCCtrlBase* c = ref.Get(); c && c->Visible() && c->CursorEnter()) return true;
-#endif
     return false;
 }
 
 void TVaDiroForm::NCDPIChanged() {
-#ifdef VADIRO_FORM_NC
     if (!FNCCtrlList) return;
     for (auto& ref : FNCCtrlList->Snapshot())
         if (TVaDiroNCCtrlBase* c = ref.Get()) c->DPIChanged();
-#endif
 }
 
 void TVaDiroForm::InsertNCCtrl(vcl::TMessage& Message) {
-#ifdef VADIRO_FORM_NC
     if (!FNCCtrlList) return;
     if (FNCCtrlList->InsertFromMessage(Message.WParam, this, true))
         if (vcl::TForm* f = Form()) f->Perform(MM_NCINVALIDATE, 0, 0);
-#else
-    (void)Message;
-#endif
 }
 
 void TVaDiroForm::RemoveNCCtrl(vcl::TMessage& Message) {
-#ifdef VADIRO_FORM_NC
     // The control leaves the list at once (it is freed when the message comes back): the
     // title is painted without it.
     if (FNCCtrlList && FNCCtrlList->RemoveFromMessage(Message.WParam, FormHandle()))
         if (vcl::TForm* f = Form()) f->Perform(MM_NCINVALIDATE, 0, 0);
-#else
-    (void)Message;
-#endif
 }
 
 } // namespace vadiro

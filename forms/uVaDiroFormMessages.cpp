@@ -157,8 +157,7 @@ void TVaDiroForm::NewWndProc(vcl::TMessage& Message) {
     }
 }
 
-// --- Client area and hit testing
-// ------------------------------------------------------------------
+// --- Client area and hit testing ---
 
 bool TVaDiroForm::WMNCCalcSize(vcl::TMessage& Message) {
     vcl::TForm* form = Form();
@@ -229,8 +228,7 @@ bool TVaDiroForm::WMNCHitTest(vcl::TMessage& Message) {
     return true;
 }
 
-// --- Maximized size
-// -------------------------------------------------------------------------------
+// --- Maximized size ---
 
 void TVaDiroForm::WMGetMinMaxInfo(vcl::TMessage& Message) {
     vcl::TForm* form = Form();
@@ -256,8 +254,7 @@ void TVaDiroForm::WMGetMinMaxInfo(vcl::TMessage& Message) {
     if (c->MaxHeight()) mmi->ptMaxTrackSize.Y = c->MaxHeight();
 }
 
-// --- Window states
-// --------------------------------------------------------------------------------
+// --- Window states ---
 
 void TVaDiroForm::WMWindowPosChanging(vcl::TMessage& Message) {
     auto* wp = reinterpret_cast<WINDOWPOS*>(Message.LParam);
@@ -459,8 +456,7 @@ void TVaDiroForm::WMTimer(vcl::TMessage& Message) {
     }
 }
 
-// --- Frame repaint and title-bar controls
-// ---------------------------------------------------------
+// --- Frame repaint and title-bar controls ---
 
 void TVaDiroForm::NCInvalidate(vcl::TMessage& Message) {
     HWND h = FormHandle();

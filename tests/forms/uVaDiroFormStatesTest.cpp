@@ -40,8 +40,7 @@ void SysCommand(TForm* Form, win::WPARAM Cmd) {
 
 class SkinFormStates : public SkinForm {};
 
-// --- Maximized size
-// -------------------------------------------------------------------------------
+// --- Maximized size ---
 
 TEST_F(SkinFormStates, MaximizeCoversTheWorkAreaOfTheFormsOwnMonitor) {
     wt::ResetDesktop(TwoMonitors());
@@ -129,8 +128,7 @@ TEST_F(SkinFormStates, MinimumTrackSizeLeavesRoomForTheTitle) {
     }
 }
 
-// --- Minimize, restore and the application's alpha
-// ------------------------------------------------
+// --- Minimize, restore and the application's alpha ---
 
 namespace {
 
@@ -274,8 +272,7 @@ TEST_F(SkinFormStates, DestroyingTheSkinWhileMinimizedGivesTheAlphaBack) {
     EXPECT_EQ(form->AlphaBlendValue(), 77);
 }
 
-// --- Backgrounds that follow the size
-// -------------------------------------------------------------
+// --- Backgrounds that follow the size ---
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "core/uKvFormSkinVar.h"
 #include "forms/uVaDiroHelper.h"
 #include "platform/vcl/Streaming.h"
+#include "resources/uVaDiroRes.h"
 #include "resources/uVaDiroResManager.h"
 
 #include <sstream>
@@ -15,8 +16,7 @@ using namespace formtest;
 namespace wt = win::testing;
 using gfx::TColor32;
 
-// --- Client area
-// ----------------------------------------------------------------------------------
+// --- Client area ---
 
 TEST_F(SkinForm, NCCalcSizeFollowsEachFrameSetting) {
     struct TCase {
@@ -68,8 +68,7 @@ TEST_F(SkinForm, NarrowWindowGetsAnEmptyClientNotANegativeOne) {
     EXPECT_EQ(r, gfx::Rect(2, 27, 2, 38));
 }
 
-// --- Hit testing
-// ----------------------------------------------------------------------------------
+// --- Hit testing ---
 
 namespace {
 
@@ -147,8 +146,7 @@ TEST_F(SkinForm, NegativeHitTestWidthCountsAsNoZone) {
     EXPECT_EQ(HitAt(form, 0, 150), win::HTNOWHERE);
 }
 
-// --- Painting
-// -------------------------------------------------------------------------------------
+// --- Painting ---
 
 namespace {
 
@@ -317,8 +315,7 @@ TEST_F(SkinForm, KeepFrameColourAndFlatFrame) {
     EXPECT_EQ(ClientOffset(form), (win::POINT{0, 8}));
 }
 
-// --- Settings
-// -------------------------------------------------------------------------------------
+// --- Settings ---
 
 TEST_F(SkinForm, SettersOnlyStoreAndRejectNegativeSizes) {
     TForm* form = MakeSkinned(100, 100, 400, 300);
@@ -399,8 +396,7 @@ TEST_F(SkinForm, NestedChangesRepaintOnceAndReachTheScreenOnce) {
     EXPECT_EQ(ClientOffset(form), (win::POINT{2, 14}));
 }
 
-// --- Window shape and the class brush
-// -------------------------------------------------------------
+// --- Window shape and the class brush ---
 
 TEST_F(SkinForm, RegionFollowsSizeAndSettings) {
     TForm* form = MakeSkinned(100, 100, 200, 100);
@@ -474,4 +470,58 @@ TEST_F(SkinForm, EachFormDeletesOnlyItsOwnClassBrush) {
     EXPECT_TRUE(live(hc));
     delete c;
     FForms.clear();
+}
+
+// --- Shared skin settings ---
+
+TEST_F(SkinForm, SharedSettingsReachTheLinkedFormsOnly) {
+    TForm* form = MakeForm(100, 100, 60, 50);
+    auto* skin = new TVaDiroForm(form);
+    skin->SetActiveGradient(false);
+    skin->SetTitleHeight(10);
+    TForm* other = MakeForm(300, 100, 60, 50);
+    auto* otherSkin = new TVaDiroForm(other);
+    ShowSkinned(form);
+    ShowSkinned(other);
+    auto* res = new TVaDiroRes(form);
+    TKvFormSkinRes* s = res->Form();
+    s->BeginUpdate();
+    s->SetColor(gfx::clLime);
+    s->SetTitlerColor(gfx::clRed);
+    s->SetTitleHeight(20);
+    s->SetHitTestWidth(9);
+    s->EndUpdate();
+    wt::ProcessMessages();
+    // Not linked yet: nothing changed.
+    EXPECT_EQ(skin->Color(), gfx::TColor(15920353));
+    skin->SetSkinRes(res);
+    wt::ProcessMessages();
+    EXPECT_EQ(skin->Color(), gfx::clLime);
+    EXPECT_EQ(skin->TitlerColor(), gfx::clRed);
+    // Only the colours, the picture, the gradient and the style are taken over.
+    EXPECT_EQ(skin->TitleHeight(), 10);
+    EXPECT_EQ(skin->HitTestWidth(), 5);
+    gfx::TBitmap32 img;
+    wt::CaptureWindow(form->Handle(), img);
+    EXPECT_EQ(img.Pixel(30, 5), gfx::clRed32);
+    EXPECT_EQ(img.Pixel(30, 30), gfx::clLime32);
+    // A change of the settings is broadcast and reaches the screen.
+    s->SetColor(gfx::clBlue);
+    wt::ProcessMessages();
+    wt::CaptureWindow(form->Handle(), img);
+    EXPECT_EQ(img.Pixel(30, 30), gfx::clBlue32);
+    EXPECT_EQ(otherSkin->Color(), gfx::TColor(15920353));
+    // The global style follows the form that repainted last.
+    EXPECT_EQ(gKvFormStyle->Color(), gfx::clBlue);
+    EXPECT_EQ(gKvFormStyle->TitlerColor(), gfx::clRed);
+    // The library's own dialogs (Tag 99999) leave it alone.
+    otherSkin->SetTag(99999);
+    otherSkin->SetColor(gfx::clYellow);
+    otherSkin->Repaint();
+    EXPECT_EQ(gKvFormStyle->Color(), gfx::clBlue);
+    otherSkin->SetTag(0);
+    otherSkin->Repaint();
+    EXPECT_EQ(gKvFormStyle->Color(), gfx::clYellow);
+    delete res;
+    EXPECT_EQ(skin->SkinRes(), nullptr);
 }
