@@ -106,6 +106,13 @@ void CopyFromBitmap(const vcl::TBitmap& Src, gfx::TBitmap32& Dest) {
     }
 }
 
+// A line colour over an opaque pixel: the straight-alpha "over" of a translucent colour onto
+// an opaque one moves each channel toward the colour by its alpha.
+inline gfx::TColor32 LineOver(gfx::TColor32 Line, gfx::TColor32 Dst) {
+    if ((Dst >> 24) == 255) return gfx::LerpColor32(Line | 0xFF000000u, Dst, Line >> 24);
+    return gfx::MergeColor32(Line, Dst);
+}
+
 // Frame lines: each listed pixel is blended once with the colour listed for it last, so that
 // where two lines meet the corner is not darkened twice.
 class TFrameLines {
@@ -124,25 +131,68 @@ public:
     }
     void Pixel(int x, int y, uint8_t colour) {
         if (x < 0 || y < 0 || x >= FB.Width() || y >= FB.Height()) return;
-        FMask[size_t(y) * size_t(FB.Width()) + size_t(x)] = colour;
+        size_t i = size_t(y) * size_t(FB.Width()) + size_t(x);
+        if (!FMask[i]) FTouched.push_back(i);
+        FMask[i] = colour;
     }
     void Flush(gfx::TColor32 C1, gfx::TColor32 C2) {
-        for (int y = 0; y < FB.Height(); ++y) {
-            gfx::TColor32* row = FB.ScanLine(y);
-            const uint8_t* m = FMask.data() + size_t(y) * size_t(FB.Width());
-            for (int x = 0; x < FB.Width(); ++x)
-                if (m[x]) row[x] = gfx::MergeColor32(m[x] == 1 ? C1 : C2, row[x]);
+        gfx::TColor32* bits = FB.Bits();
+        // Lines mostly run over pixels of one colour: the last blend of each line colour is
+        // kept for the next pixel.
+        gfx::TColor32 from[3] = {0, 0, 0}, to[3] = {0, 0, 0};
+        bool known[3] = {false, false, false};
+        for (size_t i : FTouched) {
+            const uint8_t c = FMask[i];
+            if (!known[c] || from[c] != bits[i]) {
+                from[c] = bits[i];
+                to[c] = LineOver(c == 1 ? C1 : C2, bits[i]);
+                known[c] = true;
+            }
+            bits[i] = to[c];
         }
     }
 
 private:
     gfx::TBitmap32& FB;
     std::vector<uint8_t> FMask;
+    std::vector<size_t> FTouched;
 };
 
-// Copies an image onto a window DC.
+// Copies the part of Src at (SrcX, SrcY) that fits into Dest at (DX, DY), row by row; what
+// lies outside either image is left alone.
+void CopyPixels(gfx::TBitmap32& Dest, int DX, int DY, const gfx::TBitmap32& Src, int SrcX, int SrcY,
+                int W, int H) {
+    gfx::TRect d;
+    if (!gfx::IntersectRect(d, gfx::Bounds(DX, DY, W, H), Dest.BoundsRect())) return;
+    gfx::TRect s = gfx::Bounds(SrcX + d.Left - DX, SrcY + d.Top - DY, d.Width(), d.Height());
+    gfx::TRect si;
+    if (!gfx::IntersectRect(si, s, Src.BoundsRect())) return;
+    d.Offset(si.Left - s.Left, si.Top - s.Top);
+    for (int y = 0; y < si.Height(); ++y)
+        std::copy_n(Src.ScanLine(si.Top + y) + si.Left, si.Width(),
+                    Dest.ScanLine(d.Top + y) + d.Left);
+}
+
+// Copies an image onto a window DC: straight into the DC's pixels, clip rectangle by clip
+// rectangle (one copy, no buffer), or through BitBlt where the DC gives no direct access.
 void BlitTo(HDC DC, int X, int Y, gfx::TBitmap32& Image) {
     if (Image.Empty()) return;
+    TDCTarget t;
+    if (GetDCTarget(DC, &t) && t.Bitmap) {
+        const gfx::TRect at =
+            gfx::Bounds(t.Origin.X + X, t.Origin.Y + Y, Image.Width(), Image.Height());
+        bool any = false;
+        for (gfx::TRect part : t.Clip.Rects()) {
+            if (!gfx::IntersectRect(part, part, at) ||
+                !gfx::IntersectRect(part, part, t.Bitmap->BoundsRect()))
+                continue;
+            CopyPixels(*t.Bitmap, part.Left, part.Top, Image, part.Left - at.Left,
+                       part.Top - at.Top, part.Width(), part.Height());
+            any = true;
+        }
+        if (any) DCChanged(DC);
+        return;
+    }
     HDC src = CreateBitmapDC(&Image);
     if (!src) return;
     BitBlt(DC, X, Y, Image.Width(), Image.Height(), src, 0, 0, SRCCOPY);
@@ -568,7 +618,7 @@ void TVaDiroForm::DrawNCRect() {
         } else if (FKeepTitlerColor) {
             bmp.Clear(gfx::Color32(FTitlerColor));
         } else {
-            StretchCopy(bmp, gfx::Rect(0, 0, W, T), *FPictureBkGraphic, gfx::Rect(0, 0, W, T));
+            CopyPixels(bmp, 0, 0, *FPictureBkGraphic, 0, 0, W, T);
         }
         PaintTitleControls(bmp);
         if (!colour || !FKeepTitlerColor) DrawNCBoderSide(bmp, TNCBoderSideKind::skTitle, m);
@@ -584,8 +634,7 @@ void TVaDiroForm::DrawNCRect() {
             if (w <= 0 || hh <= 0) return;
             bmp.SetSize(w, hh);
             bmp.Clear(gfx::Color32(colour ? FClientBkColor : FPictureBgColor));
-            StretchCopy(bmp, gfx::Rect(0, 0, w, hh), bk,
-                        gfx::Rect(sx, y - oy, sx + w, y - oy + hh));
+            CopyPixels(bmp, 0, 0, bk, sx, y - oy, w, hh);
             DrawNCBoderSide(bmp, kind, m);
             BlitTo(dc, x, y, bmp);
         };
