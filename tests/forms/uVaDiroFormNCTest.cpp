@@ -212,3 +212,82 @@ TEST_F(SkinFormNC, AControlRemovingAnotherFromItsHandlerIsSafe) {
     EXPECT_EQ(Skin(form)->NCCtrlList()->Count(), 0);
     EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "a down"), 1);
 }
+
+TEST_F(SkinFormNC, DragFullWindowsHoldsForOneDragOnly) {
+    TForm* form = MakeWithSwatches();
+    Skin(form)->Options()->SetDragFullWindows(TDragFullWindowsKind::wkDisable);
+    win::BOOL full = 0;
+    win::SystemParametersInfo(win::SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
+    ASSERT_TRUE(full);
+    // While the drag runs, the system draws an outline.
+    int during = -1;
+    form->WindowProc = [&, old = form->WindowProc](TMessage& m) {
+        if (m.Msg == win::WM_ENTERSIZEMOVE) {
+            win::BOOL v = 0;
+            win::SystemParametersInfo(win::SPI_GETDRAGFULLWINDOWS, 0, &v, 0);
+            during = v;
+        }
+        old(m);
+    };
+    win::RECT wr = WindowRect(form);
+    wt::Press(wr.Left + 150, wr.Top + 10);
+    wt::MoveMouse(wr.Left + 170, wr.Top + 30);
+    wt::MoveMouse(wr.Left + 190, wr.Top + 50);
+    wt::Release(wr.Left + 190, wr.Top + 50);
+    wt::ProcessMessages();
+    EXPECT_EQ(during, 0);
+    EXPECT_EQ(WindowRect(form), gfx::Bounds(140, 140, 300, 200));
+    // The system setting is what it was.
+    win::SystemParametersInfo(win::SPI_GETDRAGFULLWINDOWS, 0, &full, 0);
+    EXPECT_TRUE(full);
+}
+
+TEST_F(SkinFormNC, AMoveToADenserMonitorScalesTheTitleAndTellsTheControls) {
+    wt::ResetDesktop(
+        {{gfx::Rect(0, 0, 1920, 1080), gfx::Rect(0, 0, 1920, 1040), true, 96},
+         {gfx::Rect(1920, 0, 3840, 1080), gfx::Rect(1920, 0, 3840, 1040), false, 144}});
+    THighDPI dpi(true);
+    TForm* form = MakeWithSwatches();
+    int told = 0;
+    FA->OnDPIChanged = [&](TObject*, int ppi) { told = ppi; };
+    EXPECT_EQ(ClientOffset(form), (win::POINT{2, 27}));
+    form->SetBounds(2100, 100, 300, 200);
+    wt::ProcessMessages();
+    EXPECT_EQ(form->CurrentPPI(), 144);
+    EXPECT_EQ(told, 144);
+    EXPECT_EQ(ClientOffset(form), (win::POINT{2, 41}));
+    EXPECT_EQ(HitAt(form, 150, 40), win::HTCAPTION);
+}
+
+TEST_F(SkinFormNC, EraseBackgroundCursorAndBroadcast) {
+    TForm* form = MakeWithSwatches();
+    TVaDiroForm* skin = Skin(form);
+    // WM_ERASEBKGND paints the background only when asked to, and is always answered.
+    gfx::TBitmap32 bmp(10, 10);
+    bmp.Clear(gfx::clRed32);
+    win::HDC dc = win::CreateBitmapDC(&bmp);
+    EXPECT_EQ(win::SendMessage(form->Handle(), win::WM_ERASEBKGND, win::WPARAM(dc), 0), 1);
+    EXPECT_EQ(bmp.Pixel(5, 5), gfx::clRed32);
+    skin->SetEraseBackGround(true);
+    win::SendMessage(form->Handle(), win::WM_ERASEBKGND, win::WPARAM(dc), 0);
+    EXPECT_EQ(bmp.Pixel(5, 5), skin->BackgroundPicture()->Pixel(5, 5));
+    win::DeleteDC(dc);
+    // A control showing its own cursor keeps it over the form.
+    win::SetCursor(win::LoadCursor(nullptr, win::IDC_HAND));
+    gHookedCursor = true;
+    win::SendMessage(form->Handle(), win::WM_SETCURSOR, win::WPARAM(form->Handle()),
+                     win::MAKELPARAM(win::HTCAPTION, win::WM_MOUSEMOVE));
+    gHookedCursor = false;
+    EXPECT_EQ(win::GetCursor(), win::LoadCursor(nullptr, win::IDC_HAND));
+    // BroadcastMsg posts to the form's direct windowed children.
+    auto* child = new vcltest::TLogWin(form);
+    child->SetParent(form);
+    int got = 0;
+    child->WindowProc = [&, old = child->WindowProc](TMessage& m) {
+        if (m.Msg == CWM_CheckParentBg) ++got;
+        old(m);
+    };
+    skin->BroadcastMsg(CWM_CheckParentBg);
+    wt::ProcessMessages();
+    EXPECT_EQ(got, 1);
+}

@@ -362,3 +362,23 @@ TEST_F(SkinFormStates, RecolouringReachesTitleAndBody) {
     EXPECT_EQ(img.Pixel(30, 5), gfx::Color32(title));
     EXPECT_EQ(img.Pixel(30, 30), gfx::Color32(body));
 }
+
+TEST_F(SkinFormStates, AMainFormOffTheTaskbarMinimizesThroughTheApplication) {
+    auto* form = Application->CreateForm<TForm>();
+    FForms.emplace_back(form);
+    ASSERT_EQ(Application->MainForm(), form);
+    form->SetBounds(100, 100, 300, 200);
+    form->SetAlphaBlend(true);
+    form->SetAlphaBlendValue(160);
+    new TVaDiroForm(form);
+    Application->SetMainFormOnTaskBar(false);
+    ShowSkinned(form);
+    SysCommand(form, win::SC_MINIMIZE);
+    EXPECT_TRUE(win::IsIconic(form->Handle()));
+    EXPECT_EQ(form->AlphaBlendValue(), 0);
+    SysCommand(form, win::SC_RESTORE);
+    Application->SetMainFormOnTaskBar(true);
+    EXPECT_FALSE(win::IsIconic(form->Handle()));
+    EXPECT_TRUE(form->AlphaBlend());
+    EXPECT_EQ(form->AlphaBlendValue(), 160);
+}
