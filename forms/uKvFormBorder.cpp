@@ -211,7 +211,8 @@ void TKvFormLayerBorder::Notification(vcl::TComponent* AComponent, vcl::TOperati
     if (Operation != vcl::TOperation::opRemove) return;
     for (TkvFormLayerWindow** w : {&LeftBorder, &TopBorder, &RightBorder, &BottomBorder})
         if (*w == AComponent) *w = nullptr;
-    if (AComponent == FForm.Get()) {
+    if (AComponent && AComponent == FFormWatched) {
+        FFormWatched = nullptr;
         // The windows go with the form they border.
         FreeLayerWindow();
         FForm = nullptr;
@@ -253,6 +254,7 @@ void TKvFormLayerBorder::InitFrame(TForm* AForm) {
     if (FInited || !AForm) return;
     FInited = true;
     FForm = AForm;
+    FFormWatched = AForm;
     AForm->FreeNotification(this);
     // The chained handlers hold the border weakly: a border freed before its form leaves
     // them passing the events straight to the form's earlier handlers.
@@ -407,8 +409,18 @@ HWND TKvFormLayerBorder::ZOrderAfter() {
 }
 
 void TKvFormLayerBorder::PlaceWindows(int X, int Y, int AWidth, int AHeight, bool Deferred) {
-    if (!WindowsExist() || !TopImage) return;
+    // Raising a topmost form tells the form it moved, and the form asks for its border to be
+    // placed again: that request is this one.
+    if (!WindowsExist() || !TopImage || FPlacing) return;
+    FPlacing = true;
+    TComponentRef<TKvFormLayerBorder> alive(this);
+    PlaceWindowsNow(X, Y, AWidth, AHeight, Deferred);
+    if (alive) FPlacing = false;
+}
+
+void TKvFormLayerBorder::PlaceWindowsNow(int X, int Y, int AWidth, int AHeight, bool Deferred) {
     HWND after = ZOrderAfter();
+    if (!WindowsExist()) return;
     TEffectiveInflate inf = EffectiveInflate();
     int SL = std::max(0, FSize->Left()), ST = std::max(0, FSize->Top());
     int topH = TopImage->Height();

@@ -181,6 +181,7 @@ private:
     void InitFrameImages(int AWidth, int AHeight);
     win::HWND ZOrderAfter();
     void PlaceWindows(int X, int Y, int AWidth, int AHeight, bool Deferred);
+    void PlaceWindowsNow(int X, int Y, int AWidth, int AHeight, bool Deferred);
     bool WindowsExist() const;
     bool FormIconic();
     bool FormZoomed();
@@ -201,6 +202,8 @@ private:
     bool FNeedReCreateLayerWindow = true;
     bool FInited = false;
     vcl::TComponentRef<vcl::TForm> FForm;
+    // The form as its free notification names it (its weak reference reads null by then).
+    vcl::TComponent* FFormWatched = nullptr;
     int FWidth = 0;
     int FHeight = 0;
     std::unique_ptr<gfx::TBitmap32> LeftImage, TopImage, RightImage, BottomImage;
@@ -208,6 +211,7 @@ private:
     std::unique_ptr<TKvBorderSize> FSize;
     bool FVisible = false;
     bool FActive = true;
+    bool FPlacing = false;
     // What the side images were last cut for; a SetBounds for the same size, settings and
     // store content keeps them (and the windows' content) as they are.
     struct TCutKey {
