@@ -2,6 +2,7 @@
 
 #include "core/uKvGr32Lib.h"
 #include "forms/uKvMessages.h"
+#include "forms/uVaDiroNCCtrlBase.h"
 #include "resources/uVaDiroResManager.h"
 
 #include <algorithm>
@@ -62,7 +63,60 @@ TkvFormLayerWindow::TkvFormLayerWindow(TKvFormLayerBorder* AOwner, TForm* AForm,
                      : vcl::TFormStyle::fsNormal);
 }
 
-TkvFormLayerWindow::~TkvFormLayerWindow() = default;
+TkvFormLayerWindow::~TkvFormLayerWindow() {
+    ReleaseControls();
+}
+
+namespace {
+
+bool OnSide(TSideKind Put, TkvFormLayerBorderType Side) {
+    switch (Put) {
+    case TSideKind::skdLeft:
+        return Side == TkvFormLayerBorderType::mpflLeft;
+    case TSideKind::skdTop:
+        return Side == TkvFormLayerBorderType::mpflTop;
+    case TSideKind::skdRight:
+        return Side == TkvFormLayerBorderType::mpflRight;
+    case TSideKind::skdBottom:
+        return Side == TkvFormLayerBorderType::mpflBottom;
+    }
+    return false;
+}
+
+} // namespace
+
+void TkvFormLayerWindow::AdoptControl(TVaDiroNCCtrlBase* Ctrl, int RightShift) {
+    if (Ctrl->FForm == this) return;
+    if (auto* prev = dynamic_cast<TkvFormLayerWindow*>(Ctrl->FForm)) {
+        // Handed on from another border window: it keeps the form it acts for and its shift.
+        std::erase_if(prev->FAdopted, [Ctrl](const TAdopted& a) { return a.Ctrl.Get() == Ctrl; });
+        FAdopted.push_back({Ctrl, prev->ShiftOf(Ctrl)});
+    } else {
+        Ctrl->FSourceForm = Ctrl->FForm;
+        int shift = Ctrl->Pos()->Align() == TNCCtrlAlign::caRight ? RightShift : 0;
+        if (shift) Ctrl->Pos()->SetXValue(Ctrl->Pos()->XValue() - shift);
+        FAdopted.push_back({Ctrl, shift});
+    }
+    Ctrl->FForm = this;
+}
+
+int TkvFormLayerWindow::ShiftOf(TVaDiroNCCtrlBase* Ctrl) const {
+    for (const TAdopted& a : FAdopted)
+        if (a.Ctrl.Get() == Ctrl) return a.Shift;
+    return 0;
+}
+
+void TkvFormLayerWindow::ReleaseControls() {
+    // The controls this window took over go back to the form they act for, so that none is
+    // left naming a window that no longer exists.
+    std::vector<TAdopted> adopted = std::move(FAdopted);
+    for (const TAdopted& a : adopted) {
+        TVaDiroNCCtrlBase* c = a.Ctrl.Get();
+        if (!c || c->FForm != this) continue;
+        c->FForm = c->FSourceForm.Get();
+        if (a.Shift) c->Pos()->SetXValue(c->Pos()->XValue() + a.Shift);
+    }
+}
 
 void TkvFormLayerWindow::CreateParams(vcl::TCreateParams& Params) {
     TForm::CreateParams(Params);
@@ -98,6 +152,21 @@ void TkvFormLayerWindow::DrawSelf(int AFlag) {
     // side image under the paint.
     gfx::TBitmap32 content;
     content.Assign(*side);
+    TKvNCCtrlList* list = border->NCCtrlList();
+    if (!blank && !border->FTransparent && list) {
+        TComponentRef<TkvFormLayerWindow> alive(this);
+        int rightShift = std::max(0, border->FSize->Left()) + std::max(0, border->FSize->Right());
+        for (auto& ref : list->Snapshot()) {
+            TVaDiroNCCtrlBase* c = ref.Get();
+            if (!c || !OnSide(c->PutSide(), FBorderType)) continue;
+            AdoptControl(c, rightShift);
+            if (!c->Visible()) continue;
+            c->Paint(&content);
+            if (!alive) return;
+        }
+        border = FLayerBorder.Get();
+        if (!border) return;
+    }
     HWND h = Handle();
     if (!h) return;
     RECT r;
@@ -119,11 +188,34 @@ void TkvFormLayerWindow::DrawSelf(int AFlag) {
     DeleteDC(dc);
 }
 
-bool TkvFormLayerWindow::DoNCLButton(bool /*Down*/) {
+bool TkvFormLayerWindow::DoNCLButton(bool Down) {
     TComponentRef<TkvFormLayerWindow> alive(this);
     bool took = false;
+    TKvFormLayerBorder* border = FLayerBorder.Get();
+    if (TKvNCCtrlList* list = border ? border->NCCtrlList() : nullptr) {
+        for (auto& ref : list->Snapshot()) {
+            TVaDiroNCCtrlBase* c = ref.Get();
+            if (!c || !c->Visible() || !c->CursorEnter()) continue;
+            took = true;
+            if (Down)
+                c->LMouseDown();
+            else
+                c->LMouseUp();
+            break;
+        }
+    }
     if (alive) DrawSelf(0);
     return took;
+}
+
+void TkvFormLayerWindow::NCMouseMove() {
+    TKvFormLayerBorder* border = FLayerBorder.Get();
+    TKvNCCtrlList* list = border ? border->NCCtrlList() : nullptr;
+    if (!list) return;
+    win::POINT p{};
+    GetCursorPos(&p);
+    for (auto& ref : list->Snapshot())
+        if (TVaDiroNCCtrlBase* c = ref.Get()) c->NCMouseMove(p);
 }
 
 void TkvFormLayerWindow::MMINVALIDATE(TMessage&) {
@@ -172,6 +264,7 @@ void TkvFormLayerWindow::Dispatch(TMessage& Message) {
         return;
     case WM_NCMOUSEMOVE:
         TForm::Dispatch(Message);
+        if (alive) NCMouseMove();
         return;
     case MM_NCINVALIDATE:
         MMINVALIDATE(Message);
@@ -189,6 +282,8 @@ void TkvFormLayerWindow::Dispatch(TMessage& Message) {
 
 struct TKvFormLayerBorder::TListRef {
     TKvNCCtrlList* List = nullptr;
+    std::weak_ptr<const void> Alive;
+    TKvNCCtrlList* Get() const { return Alive.expired() ? nullptr : List; }
 };
 
 TKvFormLayerBorder::TKvFormLayerBorder(vcl::TComponent* AOwner)
@@ -220,11 +315,12 @@ void TKvFormLayerBorder::Notification(vcl::TComponent* AComponent, vcl::TOperati
 }
 
 TKvNCCtrlList* TKvFormLayerBorder::NCCtrlList() const {
-    return FNCCtrlList->List;
+    return FNCCtrlList->Get();
 }
 
 void TKvFormLayerBorder::SetNCCtrlList(TKvNCCtrlList* Value) {
     FNCCtrlList->List = Value;
+    FNCCtrlList->Alive = Value ? Value->Lifetime() : std::weak_ptr<const void>();
 }
 
 void TKvFormLayerBorder::SetImage(const TKvResID& Value) {

@@ -10,10 +10,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace vadiro {
 
 class TKvNCCtrlList;
+class TVaDiroNCCtrlBase;
 class TKvFormLayerBorder;
 
 // How the border image fills the border area: stretched (nine-block) or tiled.
@@ -80,6 +82,20 @@ protected:
 private:
     friend class TKvFormLayerBorder;
     void MMINVALIDATE(vcl::TMessage& Message);
+    // Hover tracking of the title-bar controls after a non-client mouse move.
+    void NCMouseMove();
+    // Takes a control of this side over: it paints into and measures against this window and
+    // acts for its form (FSourceForm); a control aligned right has RightShift taken off its
+    // XValue.
+    void AdoptControl(TVaDiroNCCtrlBase* Ctrl, int RightShift);
+    int ShiftOf(TVaDiroNCCtrlBase* Ctrl) const;
+    // Gives every control taken over back to its form.
+    void ReleaseControls();
+    struct TAdopted {
+        vcl::TComponentRef<TVaDiroNCCtrlBase> Ctrl;
+        int Shift;
+    };
+    std::vector<TAdopted> FAdopted;
     bool FTransparent = true;
     TkvFormLayerBorderType FBorderType = TkvFormLayerBorderType::mpflLeft;
     bool FDrag = false;

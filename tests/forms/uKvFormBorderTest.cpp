@@ -3,6 +3,7 @@
 // take (or let through) the mouse, and what happens when the form or the border goes first.
 #include "forms/uKvFormBorder.h"
 #include "forms/uKvMessages.h"
+#include "forms/uVaDiroNCCtrlBase.h"
 #include "resources/uVaDiroResManager.h"
 #include "support/BorderDriver.h"
 #include "support/TestUtil.h"
@@ -570,6 +571,168 @@ TEST_F(FormBorder, BorderOfATopmostFormStaysBehindIt) {
     Form->SetBounds(130, 130, 400, 300);
     win::testing::ProcessMessages();
     EXPECT_TRUE(BehindForm());
+}
+
+// A title-bar control that fills its rectangle with one opaque colour and logs its clicks.
+class TSwatch : public TVaDiroNCCtrlBase {
+public:
+    explicit TSwatch(TComponent* AOwner) : TVaDiroNCCtrlBase(AOwner) {
+        Pos()->SetXValue(40);
+        Pos()->SetYValue(4);
+        Pos()->SetWidth(20);
+        Pos()->SetHeight(20);
+        OnLMouseDown = [this](TObject*) { Log.push_back("down"); };
+        OnLMouseUp = [this](TObject*) { Log.push_back("up"); };
+    }
+    void Paint(gfx::TBitmap32* Canvas) override {
+        TVaDiroNCCtrlBase::Paint(Canvas);
+        ++Paints;
+        if (OnPaint) OnPaint();
+        Canvas->FillRectS(gfx::Bounds(Pos()->X(), Pos()->Y(), GetWidth(), GetHeight()), kColour);
+    }
+    static constexpr gfx::TColor32 kColour = 0xFFE01020;
+    std::vector<std::string> Log;
+    int Paints = 0;
+    std::function<void()> OnPaint;
+};
+
+// A not-transparent border with a 30-pixel top, whose form keeps a title-bar list.
+class FormBorderControls : public FormBorder {
+protected:
+    void SetUp() override {
+        FormBorder::SetUp();
+        List = std::make_unique<TKvNCCtrlList>();
+        Form = MakeForm();
+        Swatch = new TSwatch(Form);
+        List->Add(Swatch);
+        Border = new TKvFormLayerBorder(nullptr);
+        B()->SetTransparent(false);
+        B()->Size()->SetTop(30);
+        Driver = std::make_unique<TBorderDriver>(Form, Border.Get(), List.get());
+        Form->Show();
+        win::testing::ProcessMessages();
+    }
+    void TearDown() override {
+        Driver.reset();
+        delete B();
+        FormBorder::TearDown();
+        List.reset();
+    }
+    // The swatch's colour shows on the top window at window point (x, y).
+    bool SwatchShowsAt(int x, int y) {
+        gfx::TBitmap32 img;
+        return win::ComposeWindowImage(B()->TopBorder->Handle(), img) &&
+               img.PixelS(x, y) == TSwatch::kColour;
+    }
+    std::unique_ptr<TKvNCCtrlList> List;
+    TSwatch* Swatch = nullptr;
+};
+
+TEST_F(FormBorderControls, AControlOnTheTopSideIsPaintedThereAndTakesItsClicks) {
+    EXPECT_TRUE(SwatchShowsAt(50, 14));
+    EXPECT_FALSE(SwatchShowsAt(30, 14));
+    EXPECT_EQ(Swatch->FForm, B()->TopBorder);
+    EXPECT_EQ(Swatch->FSourceForm.Get(), Form);
+    // Moved to another side, it shows there instead.
+    RECT top = WinRect(B()->TopBorder);
+    win::testing::MoveMouse(top.Left + 50, top.Top + 14);
+    win::testing::Click(top.Left + 50, top.Top + 14);
+    win::testing::ProcessMessages();
+    EXPECT_EQ(Swatch->Log, (std::vector<std::string>{"down", "up"}));
+    EXPECT_EQ(Form->Left(), 100) << "a click a control takes does not drag the form";
+    // Off the control, the press drags the form again.
+    RECT fr;
+    win::GetWindowRect(Form->Handle(), &fr);
+    POINT pt;
+    ASSERT_TRUE(ShowingPoint(B()->TopBorder, fr, pt));
+    ASSERT_FALSE(gfx::Bounds(top.Left + 40, top.Top + 4, 20, 20).Contains(pt));
+    win::testing::Press(pt.X, pt.Y);
+    win::testing::MoveMouse(pt.X + 20, pt.Y + 10);
+    win::testing::Release(pt.X + 20, pt.Y + 10);
+    win::testing::ProcessMessages();
+    EXPECT_EQ(Form->Left(), 120);
+    EXPECT_EQ(Swatch->Log.size(), 2u);
+    EXPECT_TRUE(SwatchShowsAt(50, 14));
+}
+
+TEST_F(FormBorderControls, AControlOnAnotherSideShowsOnlyThere) {
+    Swatch->SetPutSide(TSideKind::skdLeft);
+    Swatch->Pos()->SetXValue(5);
+    B()->ShowWithForm(List.get());
+    EXPECT_FALSE(SwatchShowsAt(50, 14));
+    EXPECT_EQ(Swatch->FForm, B()->LeftBorder);
+    gfx::TBitmap32 img;
+    ASSERT_TRUE(win::ComposeWindowImage(B()->LeftBorder->Handle(), img));
+    // The left window is 13 wide: the swatch shows up to its edge.
+    EXPECT_EQ(img.Width(), 13);
+    EXPECT_EQ(img.PixelS(12, 14), TSwatch::kColour) << Hex(img.PixelS(12, 14));
+    EXPECT_NE(img.PixelS(4, 14), TSwatch::kColour);
+}
+
+// Painting runs no messages: a message posted before a repaint is still waiting after it, so
+// nothing it would do (freeing and re-making the windows) can happen under the paint.
+TEST_F(FormBorderControls, PaintingRunsNoMessages) {
+    bool ran = false;
+    constexpr UINT kRecreate = win::WM_USER + 77;
+    TWndMethod old = Form->WindowProc;
+    Form->WindowProc = [&](TMessage& m) {
+        if (m.Msg == kRecreate) {
+            ran = true;
+            B()->ShowWithForm(List.get());
+            return;
+        }
+        old(m);
+    };
+    TComponentRef<TkvFormLayerWindow> top(B()->TopBorder);
+    int paints = Swatch->Paints;
+    Swatch->OnPaint = [&] { win::PostMessage(Form->Handle(), kRecreate, 0, 0); };
+    win::SendMessage(B()->TopBorder->Handle(), MM_NCINVALIDATE, 0, 0);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(top);
+    EXPECT_EQ(Swatch->Paints, paints + 1);
+    Swatch->OnPaint = nullptr;
+    win::testing::ProcessMessages();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(top) << "the windows were made anew by the message";
+    EXPECT_TRUE(SwatchShowsAt(50, 14));
+    Form->WindowProc = old;
+}
+
+TEST_F(FormBorderControls, ControlsGoBackToTheirFormWhenTheWindowsGo) {
+    ASSERT_EQ(Swatch->FForm, B()->TopBorder);
+    // Made anew, the windows take the control over again; it never names a freed window.
+    B()->ShowWithForm(List.get());
+    EXPECT_EQ(Swatch->FForm, B()->TopBorder);
+    EXPECT_EQ(Swatch->FSourceForm.Get(), Form);
+    delete B();
+    EXPECT_EQ(Swatch->FForm, Form);
+    Swatch->Invalidate(); // reaches the form, not a freed window
+    win::testing::ProcessMessages();
+}
+
+TEST_F(FormBorderControls, AListDestroyedFirstIsNoLongerUsed) {
+    List.reset();
+    EXPECT_EQ(B()->NCCtrlList(), nullptr);
+    win::SendMessage(B()->TopBorder->Handle(), MM_NCINVALIDATE, 0, 0);
+    RECT top = WinRect(B()->TopBorder);
+    win::testing::Click(top.Left + 50, top.Top + 14);
+    win::testing::ProcessMessages();
+    EXPECT_TRUE(Swatch->Log.empty());
+}
+
+TEST_F(FormBorderControls, ARightAlignedControlIsShiftedOnceForTheBorderWidth) {
+    Swatch->Pos()->SetAlign(TNCCtrlAlign::caRight);
+    Swatch->Pos()->SetXValue(40);
+    B()->ShowWithForm(List.get());
+    // The control's own form gives X, the border window is 16 wider: 16 comes off XValue.
+    EXPECT_EQ(Swatch->Pos()->XValue(), 24);
+    B()->ShowWithForm(List.get());
+    B()->CheckFormAlpha(true);
+    EXPECT_EQ(Swatch->Pos()->XValue(), 24);
+    int x = 400 - 24;
+    EXPECT_TRUE(SwatchShowsAt(x + 5, 14));
+    delete B();
+    EXPECT_EQ(Swatch->Pos()->XValue(), 40);
 }
 
 } // namespace
