@@ -735,4 +735,23 @@ TEST_F(FormBorderControls, ARightAlignedControlIsShiftedOnceForTheBorderWidth) {
     EXPECT_EQ(Swatch->Pos()->XValue(), 40);
 }
 
+// The usual ownership: border and control are components of the form, the list outlives it.
+TEST_F(FormBorderControls, AFormOwningItsBorderTakesBorderWindowsAndControlsWithIt) {
+    Driver.reset();
+    delete B();
+    Border = new TKvFormLayerBorder(Form);
+    B()->SetTransparent(false);
+    B()->InitFrame(Form);
+    B()->ShowWithForm(List.get());
+    ASSERT_EQ(Swatch->FForm, B()->TopBorder);
+    HWND top = B()->TopBorder->Handle();
+    TComponentRef<TSwatch> swatch(Swatch);
+    delete Form;
+    FForms.clear();
+    EXPECT_FALSE(Border);
+    EXPECT_FALSE(swatch);
+    EXPECT_FALSE(win::IsWindow(top));
+    EXPECT_EQ(List->Count(), 0);
+}
+
 } // namespace
