@@ -490,7 +490,12 @@ void TVaDiroForm::BuildPictureBk(int W, int H, bool Soften) {
         FPictureBgColor = gfx::clWhite;
         bk.SetSize(W + 10, H + 10);
         bk.Clear(gfx::Color32(FPictureBgColor));
-        if (!pic.Empty()) TileBitmap(pic, bk, x, y);
+        if (!pic.Empty()) {
+            // The tiling keeps the phase the offset gives it, and starts at or before the edge
+            // so that no strip before the first tile stays unpainted.
+            auto phase = [](int v, int n) { return ((v % n) + n) % n - (v % n ? n : 0); };
+            TileBitmap(pic, bk, phase(x, pic.Width()), phase(y, pic.Height()));
+        }
         break;
     case TKvFillStyle::mfsStretch:
         FPictureBgColor = gfx::clWhite;

@@ -4,11 +4,8 @@
 #include "forms/uVaDiroForm.h"
 #include "platform/vcl/Streaming.h"
 
-#include "forms/uVaDiroNCCtrlBase.h"
-#if __has_include("forms/uKvFormBorder.h")
 #include "forms/uKvFormBorder.h"
-#define VADIRO_FORM_BORDER 1
-#endif
+#include "forms/uVaDiroNCCtrlBase.h"
 #include "resources/uVaDiroRes.h"
 
 namespace vadiro {
@@ -17,10 +14,8 @@ using namespace win;
 
 void RegisterVaDiroFormLinkProperties(vcl::TClassBuilder<TVaDiroForm>& Builder) {
     Builder.Component<TVaDiroRes>("SkinRes", &TVaDiroForm::SkinRes, &TVaDiroForm::SetSkinRes);
-#ifdef VADIRO_FORM_BORDER
     Builder.Component<TKvFormLayerBorder>("ImageBorder", &TVaDiroForm::ImageBorder,
                                           &TVaDiroForm::SetImageBorder);
-#endif
 }
 
 // --- Shared skin settings ---
@@ -72,11 +67,7 @@ void TVaDiroForm::ResetGKvFormStyle() {
 // --- Layered border ---
 
 TKvFormLayerBorder* TVaDiroForm::ImageBorder() const {
-#ifdef VADIRO_FORM_BORDER
     return static_cast<TKvFormLayerBorder*>(FImageBorder.Get());
-#else
-    return nullptr;
-#endif
 }
 
 bool TVaDiroForm::HasBorder() const {
@@ -84,7 +75,6 @@ bool TVaDiroForm::HasBorder() const {
 }
 
 void TVaDiroForm::SetImageBorder(TKvFormLayerBorder* Value) {
-#ifdef VADIRO_FORM_BORDER
     FImageBorder = Value;
     if (!Value) return;
     Value->FreeNotification(this);
@@ -93,18 +83,11 @@ void TVaDiroForm::SetImageBorder(TKvFormLayerBorder* Value) {
     Value->InitFrame(f);
     Value->CheckFormAlpha(false);
     Value->ShowWithForm(FNCCtrlList.get());
-#else
-    (void)Value;
-#endif
 }
 
 bool TVaDiroForm::BorderOpaque() const {
-#ifdef VADIRO_FORM_BORDER
     TKvFormLayerBorder* b = ImageBorder();
     return b && !b->Transparent();
-#else
-    return false;
-#endif
 }
 
 bool TVaDiroForm::BorderOwnsFrame() const {
@@ -112,20 +95,13 @@ bool TVaDiroForm::BorderOwnsFrame() const {
 }
 
 void TVaDiroForm::BorderTileOffset(const TKvFrameMetrics& M, int& X, int& Y) const {
-#ifdef VADIRO_FORM_BORDER
     TKvFormLayerBorder* b = ImageBorder();
     if (!b || b->StretchKind() != TKvStretchKind::skTile) return;
     X = M.Frame - b->Size()->Left();
     Y = M.Title - b->Size()->Top();
-#else
-    (void)M;
-    (void)X;
-    (void)Y;
-#endif
 }
 
 bool TVaDiroForm::BorderDo(TBorderOp Op, int X, int Y) {
-#ifdef VADIRO_FORM_BORDER
     TKvFormLayerBorder* b = ImageBorder();
     vcl::TForm* f = Form();
     if (!b || !f) return false;
@@ -159,22 +135,12 @@ bool TVaDiroForm::BorderDo(TBorderOp Op, int X, int Y) {
         break;
     }
     return true;
-#else
-    (void)Op;
-    (void)X;
-    (void)Y;
-    return false;
-#endif
 }
 
 void TVaDiroForm::BorderRelayNC(const vcl::TMessage& Message) {
-#ifdef VADIRO_FORM_BORDER
     TKvFormLayerBorder* b = ImageBorder();
     if (!b || b->Transparent() || !b->TopBorder) return;
     b->TopBorder->Perform(MM_NCINVALIDATE, Message.WParam, Message.LParam);
-#else
-    (void)Message;
-#endif
 }
 
 // --- Title-bar controls ---
