@@ -666,8 +666,17 @@ void TVaDiroForm::DrawClient(HDC DC) {
         if (FPictureBkGraphic->Width() < W || FPictureBkGraphic->Height() < H ||
             FFillStyle == TKvFillStyle::mfsStretch || FFillStyle == TKvFillStyle::mfs9Block)
             BuildPictureBk(W, H, false);
-        BlitTo(DC, -m.Frame, -m.Title, *FPictureBkGraphic);
+        POINT o = ClientOrigin();
+        BlitTo(DC, -o.X, -o.Y, *FPictureBkGraphic);
     }
+}
+
+POINT TVaDiroForm::ClientOrigin() const {
+    HWND h = FormHandle();
+    RECT wr;
+    POINT o{0, 0};
+    if (!h || !GetWindowRect(h, &wr) || !ClientToScreen(h, &o)) return {0, 0};
+    return {o.X - wr.Left, o.Y - wr.Top};
 }
 
 void TVaDiroForm::DrawERASEBKGND(HDC DC) {
@@ -675,9 +684,8 @@ void TVaDiroForm::DrawERASEBKGND(HDC DC) {
     if (FStyle == TVaDiroStyle::ssColor) {
         BlitTo(DC, 0, 0, *FColorBkGraphic);
     } else {
-        int t = FCalcTitle >= 0 ? FCalcTitle : FrameMetrics().Title;
-        int f = FCalcFrame >= 0 ? FCalcFrame : FrameMetrics().Frame;
-        BlitTo(DC, -f, -t, *FPictureBkGraphic);
+        POINT o = ClientOrigin();
+        BlitTo(DC, -o.X, -o.Y, *FPictureBkGraphic);
     }
 }
 

@@ -218,6 +218,9 @@ private:
     void HoldTransparent();
     // Gives the form back the alpha pair the application set last.
     void ReleaseTransparent();
+    // Where the client area lies in the window (the picture background is in window
+    // coordinates).
+    win::POINT ClientOrigin() const;
     // The window's size, whatever its state.
     bool WindowSize(int& W, int& H) const;
     // Frame painting pieces.
