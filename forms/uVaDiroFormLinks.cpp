@@ -13,6 +13,8 @@ namespace vadiro {
 using namespace win;
 
 void RegisterVaDiroFormLinkProperties(vcl::TClassBuilder<TVaDiroForm>& Builder) {
+    // A form file that names a settings component for its skin form can be read.
+    RegisterVaDiroResClasses();
     Builder.Component<TVaDiroRes>("SkinRes", &TVaDiroForm::SkinRes, &TVaDiroForm::SetSkinRes);
     Builder.Component<TKvFormLayerBorder>("ImageBorder", &TVaDiroForm::ImageBorder,
                                           &TVaDiroForm::SetImageBorder);

@@ -365,6 +365,22 @@ TEST_F(SkinForm, NegativeSizesFromAFormFileCountAsZero) {
     EXPECT_EQ(ClientOffset(form), (win::POINT{3, 0}));
 }
 
+TEST_F(SkinForm, AFormFileLinksTheSkinFormToItsSettings) {
+    auto* form = new TForm(nullptr);
+    FForms.emplace_back(form);
+    form->SetName("Form1");
+    ReadFormText(form, "object Form1: TForm\n"
+                       "  object Res1: TVaDiroRes\n  end\n"
+                       "  object Skin1: TVaDiroForm\n    SkinRes = Res1\n"
+                       "    GradientHeight = 20\n  end\nend\n");
+    TVaDiroForm* skin = Skin(form);
+    ASSERT_NE(skin, nullptr);
+    ASSERT_NE(skin->SkinRes(), nullptr);
+    EXPECT_EQ(skin->SkinRes()->Name(), "Res1");
+    // The shared settings win over the form's own.
+    EXPECT_EQ(skin->GradientHeight(), skin->SkinRes()->Form()->GradientHeight());
+}
+
 TEST_F(SkinForm, NestedChangesRepaintOnceAndReachTheScreenOnce) {
     TForm* form = MakeForm(100, 100, 60, 50);
     auto* skin = new TCountingSkin(form);
