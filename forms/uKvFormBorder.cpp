@@ -3,6 +3,7 @@
 #include "core/uKvGr32Lib.h"
 #include "forms/uKvMessages.h"
 #include "forms/uVaDiroNCCtrlBase.h"
+#include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroResManager.h"
 
 #include <algorithm>
@@ -290,6 +291,7 @@ TKvFormLayerBorder::TKvFormLayerBorder(vcl::TComponent* AOwner)
     : vcl::TComponent(AOwner), FNCCtrlList(std::make_unique<TListRef>()),
       FInflateSize(std::make_unique<TKvBorderSize>()), FImage("VaDiroSlider_Zez_light_bkg"),
       FSize(std::make_unique<TKvBorderSize>()) {
+    RegisterKvFormBorderClasses();
     FInflateSize->SetLeft(5);
     FInflateSize->SetTop(5);
     FInflateSize->SetRight(-5);
@@ -657,6 +659,38 @@ void TKvFormLayerBorder::CheckFormAlpha(bool AUpdate) {
         TComponentRef<TkvFormLayerWindow> ref(w);
         if (ref) ref->DrawSelf(0);
     }
+}
+
+void RegisterKvFormBorderClasses() {
+    static const bool done = [] {
+        using vcl::RegisterClass;
+        RegisterClass<TKvBorderSize, vcl::TPersistent>("TKvBorderSize")
+            .Integer("Left", &TKvBorderSize::Left, &TKvBorderSize::SetLeft)
+            .Default(8)
+            .Integer("Top", &TKvBorderSize::Top, &TKvBorderSize::SetTop)
+            .Default(8)
+            .Integer("Right", &TKvBorderSize::Right, &TKvBorderSize::SetRight)
+            .Default(8)
+            .Integer("Bottom", &TKvBorderSize::Bottom, &TKvBorderSize::SetBottom)
+            .Default(8);
+        // The image is written whenever it names one, the built-in default included.
+        RegisterClass<TKvFormLayerBorder, vcl::TComponent>("TKvFormLayerBorder")
+            .Boolean("DragEnabled", &TKvFormLayerBorder::DragEnabled,
+                     &TKvFormLayerBorder::SetDragEnabled)
+            .Default(true)
+            .Enumeration<TKvStretchKind>("StretchKind", &TKvFormLayerBorder::StretchKind,
+                                         &TKvFormLayerBorder::SetStretchKind, {"skAuto", "skTile"})
+            .Default(TKvStretchKind::skAuto)
+            .String("Image", &TKvFormLayerBorder::Image, &TKvFormLayerBorder::SetImage)
+            .Default("")
+            .Object<TKvBorderSize>("Size", &TKvFormLayerBorder::Size)
+            .Boolean("Transparent", &TKvFormLayerBorder::Transparent,
+                     &TKvFormLayerBorder::SetTransparent)
+            .Default(true)
+            .Object<TKvBorderSize>("InflateSize", &TKvFormLayerBorder::InflateSize);
+        return true;
+    }();
+    (void)done;
 }
 
 } // namespace vadiro

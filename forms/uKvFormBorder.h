@@ -242,4 +242,8 @@ private:
     TCutKey FCut;
 };
 
+// Registers the stored properties of the border and its sizes (done by the border's
+// constructor).
+void RegisterKvFormBorderClasses();
+
 } // namespace vadiro

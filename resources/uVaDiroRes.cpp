@@ -1,6 +1,7 @@
 #include "resources/uVaDiroRes.h"
 
 #include "core/uKvFormSkinVar.h"
+#include "forms/uKvFormBorder.h"
 #include "forms/uKvMessages.h"
 #include "forms/uVaDiroHelper.h"
 #include "platform/vcl/Forms.h"
@@ -396,12 +397,11 @@ void TKvFormSkinRes::SetGradientHeight(int Value) {
 }
 
 TKvFormLayerBorder* TKvFormSkinRes::ImageBorder() const {
-    return FImageBorderRef ? FImageBorder : nullptr;
+    return FImageBorder.Get();
 }
 
-void TKvFormSkinRes::SetImageBorderOf(TKvFormLayerBorder* Border, vcl::TComponent* AsComponent) {
-    FImageBorder = Border;
-    FImageBorderRef = AsComponent;
+void TKvFormSkinRes::SetImageBorder(TKvFormLayerBorder* Value) {
+    FImageBorder = Value;
 }
 
 // --- TVaDiroRes -------------------------------------------------------------------------------
@@ -410,7 +410,7 @@ void RegisterVaDiroResClasses() {
     static const bool done = [] {
         using vcl::RegisterClass;
         // The style settings other than CustomPicture declare no default: they are always
-        // written. ImageBorder is registered with the border's class.
+        // written.
         RegisterClass<TKvFormSkinRes, vcl::TPersistent>("TKvFormSkinRes")
             .String("CustomPicture", &TKvFormSkinRes::CustomPicture,
                     &TKvFormSkinRes::SetCustomPicture)
@@ -434,7 +434,9 @@ void RegisterVaDiroResClasses() {
                                        &TKvFormSkinRes::SetFillStyle,
                                        {"mfsBlur", "mfsTile", "mfsStretch", "mfs9Block"})
             .Boolean("RoundWindow", &TKvFormSkinRes::RoundWindow, &TKvFormSkinRes::SetRoundWindow)
-            .Boolean("FlatFrame", &TKvFormSkinRes::FlatFrame, &TKvFormSkinRes::SetFlatFrame);
+            .Boolean("FlatFrame", &TKvFormSkinRes::FlatFrame, &TKvFormSkinRes::SetFlatFrame)
+            .Component<TKvFormLayerBorder>("ImageBorder", &TKvFormSkinRes::ImageBorder,
+                                           &TKvFormSkinRes::SetImageBorder);
         RegisterClass<TVaDiroRes, vcl::TComponent>("TVaDiroRes")
             .Object<TKvFormSkinRes>("Form", &TVaDiroRes::Form)
             .Enumeration<TKvAboutInfo>("About", &TVaDiroRes::About, &TVaDiroRes::SetAbout,

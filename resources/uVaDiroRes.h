@@ -72,14 +72,7 @@ public:
 
     // The shadow border to use; null once that border is destroyed. Only stored.
     TKvFormLayerBorder* ImageBorder() const;
-    // The border's class must be complete where this is called: the set watches the border
-    // as a component, so that it never holds a destroyed one.
-    template <class TBorder>
-    requires std::is_same_v<TBorder, TKvFormLayerBorder>
-    void SetImageBorder(TBorder* Value) {
-        SetImageBorderOf(Value, static_cast<vcl::TComponent*>(Value));
-    }
-    void SetImageBorder(std::nullptr_t) { SetImageBorderOf(nullptr, nullptr); }
+    void SetImageBorder(TKvFormLayerBorder* Value);
 
     // These only store the value.
     bool ActiveGradient() const { return FActiveGradient; }
@@ -100,7 +93,6 @@ public:
 private:
     // The change step.
     void Changed();
-    void SetImageBorderOf(TKvFormLayerBorder* Border, vcl::TComponent* AsComponent);
 
     TKvResID FCustomPicture;
     int FHitTestWidth = 5;
@@ -115,9 +107,8 @@ private:
     int FGradientHeight = 168;
     TVaDiroRes* FOwner;
     bool FLocked = false;
-    TKvFormLayerBorder* FImageBorder = nullptr;
     // Reads as null once the border is destroyed.
-    vcl::TComponentRef<vcl::TComponent> FImageBorderRef;
+    vcl::TComponentRef<TKvFormLayerBorder> FImageBorder;
     bool FActiveGradient = true;
     bool FDoubleFrame = true;
     TKvFillStyle FFillStyle = TKvFillStyle::mfsBlur;

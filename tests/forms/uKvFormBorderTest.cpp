@@ -4,6 +4,7 @@
 #include "forms/uKvFormBorder.h"
 #include "forms/uKvMessages.h"
 #include "forms/uVaDiroNCCtrlBase.h"
+#include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroResManager.h"
 #include "support/BorderDriver.h"
 #include "support/TestUtil.h"
@@ -198,6 +199,43 @@ TEST_F(FormBorder, DefaultsAndSettersKeepWhatTheyAreGiven) {
     b.SetSize(&s);
     EXPECT_EQ(b.Size()->Height(), 6);
     EXPECT_EQ(b.Size()->Right(), 3);
+}
+
+// A border read from a form file takes every published setting; the defaults are left out of
+// the text, the image is written even when it is the built-in one.
+TEST_F(FormBorder, PublishedSettingsSurviveAFormFile) {
+    Form = MakeForm();
+    Form->SetName("BorderedForm");
+    auto* border = new TKvFormLayerBorder(Form);
+    border->SetName("Shadow");
+    std::string text = WriteComponentToText(Form);
+    EXPECT_NE(text.find("Image = 'VaDiroSlider_Zez_light_bkg'"), std::string::npos) << text;
+    EXPECT_EQ(text.find("DragEnabled"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" Size.Left"), std::string::npos) << text;
+
+    border->SetDragEnabled(false);
+    border->SetStretchKind(TKvStretchKind::skTile);
+    border->SetImage("VaDiroButton");
+    border->SetTransparent(false);
+    border->Size()->SetLeft(3);
+    border->Size()->SetBottom(12);
+    border->InflateSize()->SetTop(0);
+    text = WriteComponentToText(Form);
+    delete border;
+
+    ReadComponentFromText(text, Form);
+    auto* read = dynamic_cast<TKvFormLayerBorder*>(Form->FindComponent("Shadow"));
+    ASSERT_NE(read, nullptr) << text;
+    EXPECT_FALSE(read->DragEnabled());
+    EXPECT_EQ(read->StretchKind(), TKvStretchKind::skTile);
+    EXPECT_EQ(read->Image(), "VaDiroButton");
+    EXPECT_FALSE(read->Transparent());
+    EXPECT_EQ((std::vector<int>{read->Size()->Left(), read->Size()->Top(), read->Size()->Right(),
+                                read->Size()->Bottom()}),
+              (std::vector<int>{3, 8, 8, 12}));
+    EXPECT_EQ((std::vector<int>{read->InflateSize()->Left(), read->InflateSize()->Top(),
+                                read->InflateSize()->Right(), read->InflateSize()->Bottom()}),
+              (std::vector<int>{5, 0, -5, -5}));
 }
 
 // A probe image as big as the whole border area of a small form: each pixel holds its own

@@ -1,6 +1,7 @@
 #include "resources/uVaDiroRes.h"
 
 #include "core/uKvFormSkinVar.h"
+#include "forms/uKvFormBorder.h"
 #include "forms/uKvMessages.h"
 #include "forms/uVaDiroHelper.h"
 #include "platform/vcl/Streaming.h"
@@ -40,7 +41,7 @@ TVaDiroForm* Skin(int N) {
 const std::vector<std::pair<std::string, std::string>> kFullFile = {
     {"Style", "1"},         {"FormBg", "pic.jpg"},     {"DefaultSkinOrder", "3"},
     {"HitTestWidth", "7"},  {"GradientHeight", "100"}, {"TitleHeight", "31"},
-    {"TitlerColor", "255"}, {"Color", "-16777201"},  {"FramWidth", "4"},
+    {"TitlerColor", "255"}, {"Color", "-16777201"},    {"FramWidth", "4"},
     {"HSB_H", "-20"},       {"HSB_S", "15"},           {"HSB_B", "-30"},
 };
 
@@ -876,6 +877,33 @@ TEST_F(SkinSettings, AfterAFormFileTheSettingsFileWinsUnlessUseSkinFileIsOff) {
         EXPECT_NE(ReadText(ConfigFile()).find(useFile ? "31" : "<TitleHeight>50</TitleHeight>"),
                   std::string::npos);
     }
+}
+
+// The border is a component of the form; the settings name it in the form file and let go of it
+// when it is destroyed, so that nothing paints with a freed border.
+TEST_F(SkinSettings, TheImageBorderIsNamedInTheFormFileAndForgottenWhenDestroyed) {
+    TForm* form = MakeForm();
+    form->SetName("MainForm");
+    auto* border = new TKvFormLayerBorder(form);
+    border->SetName("Shadow");
+    auto* res = new TVaDiroRes(form);
+    res->SetName("SkinRes");
+    res->SetInstallFolder(Install.string());
+    res->Form()->SetImageBorder(border);
+
+    const std::string text = WriteComponentToText(form);
+    EXPECT_NE(text.find("Form.ImageBorder = Shadow"), std::string::npos) << text;
+
+    delete res;
+    delete border;
+    ReadComponentFromText(text, form);
+    res = dynamic_cast<TVaDiroRes*>(form->FindComponent("SkinRes"));
+    border = dynamic_cast<TKvFormLayerBorder*>(form->FindComponent("Shadow"));
+    ASSERT_TRUE(res && border) << text;
+    EXPECT_EQ(res->Form()->ImageBorder(), border);
+
+    delete border;
+    EXPECT_EQ(res->Form()->ImageBorder(), nullptr);
 }
 
 } // namespace
