@@ -13,8 +13,9 @@ namespace vadiro {
 using namespace win;
 
 void RegisterVaDiroFormLinkProperties(vcl::TClassBuilder<TVaDiroForm>& Builder) {
-    // A form file that names a settings component for its skin form can be read.
+    // A form file that names a settings component or a border for its skin form can be read.
     RegisterVaDiroResClasses();
+    RegisterKvFormBorderClasses();
     Builder.Component<TVaDiroRes>("SkinRes", &TVaDiroForm::SkinRes, &TVaDiroForm::SetSkinRes);
     Builder.Component<TKvFormLayerBorder>("ImageBorder", &TVaDiroForm::ImageBorder,
                                           &TVaDiroForm::SetImageBorder);

@@ -3,6 +3,7 @@
 #include "uVaDiroFormTestUtil.h"
 
 #include "core/uKvFormSkinVar.h"
+#include "forms/uKvFormBorder.h"
 #include "forms/uVaDiroHelper.h"
 #include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroRes.h"
@@ -371,12 +372,16 @@ TEST_F(SkinForm, AFormFileLinksTheSkinFormToItsSettings) {
     form->SetName("Form1");
     ReadFormText(form, "object Form1: TForm\n"
                        "  object Res1: TVaDiroRes\n  end\n"
+                       "  object Border1: TKvFormLayerBorder\n    Transparent = False\n  end\n"
                        "  object Skin1: TVaDiroForm\n    SkinRes = Res1\n"
+                       "    ImageBorder = Border1\n"
                        "    GradientHeight = 20\n  end\nend\n");
     TVaDiroForm* skin = Skin(form);
     ASSERT_NE(skin, nullptr);
     ASSERT_NE(skin->SkinRes(), nullptr);
     EXPECT_EQ(skin->SkinRes()->Name(), "Res1");
+    ASSERT_NE(skin->ImageBorder(), nullptr);
+    EXPECT_FALSE(skin->ImageBorder()->Transparent());
     // The shared settings win over the form's own.
     EXPECT_EQ(skin->GradientHeight(), skin->SkinRes()->Form()->GradientHeight());
 }
