@@ -250,13 +250,23 @@ TVaDiroForm::TVaDiroForm(vcl::TComponent* AOwner) : TKvHookWindowProc(AOwner) {
 
 TVaDiroForm::~TVaDiroForm() {
     if (FMainWindowHook && vcl::Application) vcl::Application->UnhookMainWindow(FMainWindowHook);
+    // From here on every message goes straight to the form.
+    FReleasing = true;
+    vcl::TForm* form = Form();
     HWND h = FormHandle();
-    if (h) {
+    if (h && !form->ComponentState().Contains(vcl::TComponentStateFlag::csDestroying)) {
+        // A skin removed from a form that stays: the form shows with its alpha, its styles,
+        // its shape and a frame of its own again.
+        ReleaseTransparent();
+        if (FRemovedStyle)
+            SetWindowLong(h, GWL_STYLE, GetWindowLong(h, GWL_STYLE) | LONG_PTR(FRemovedStyle));
+        SetWindowRgn(h, nullptr, true);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    if (h)
         for (uintptr_t id : {kTimerNCRepaint, kTimerShown, kTimerMenu, kTimerIconic})
             KillTimer(h, id);
-        // A form that stays behind must not stay invisible.
-        ReleaseTransparent();
-    }
     if (FBgDefBrush) {
         // The class is shared by every form of its kind: the brush leaves it only when it is
         // still this form's.
@@ -725,8 +735,10 @@ void TVaDiroForm::CreateNewRegion() {
     // again (which would paint the frame a second time).
     SetWindowRgn(h, rgn, false);
     DWORD style = DWORD(GetWindowLong(h, GWL_STYLE));
-    if (style & (WS_BORDER | WS_DLGFRAME))
+    if (style & (WS_BORDER | WS_DLGFRAME)) {
+        FRemovedStyle |= style & (WS_BORDER | WS_DLGFRAME);
         SetWindowLong(h, GWL_STYLE, LONG_PTR(style & ~(WS_BORDER | WS_DLGFRAME)));
+    }
     // The class background: a brush of this form's own, so that no other form of the class
     // deletes it, and this form deletes only its own.
     HBRUSH old = FBgDefBrush;

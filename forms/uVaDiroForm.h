@@ -322,6 +322,10 @@ private:
     int FCalcFrame = -1;
     // The application-window hook (0: none).
     int FMainWindowHook = 0;
+    // The caption styles the skin took from the window, given back when it goes.
+    win::DWORD FRemovedStyle = 0;
+    // Set while the skin lets go of its form: messages pass straight on.
+    bool FReleasing = false;
 };
 
 } // namespace vadiro

@@ -21,6 +21,7 @@ bool IsResizeCode(LRESULT Hit) {
 void TVaDiroForm::NewWndProc(vcl::TMessage& Message) {
     vcl::TComponentRef<vcl::TComponent> alive(this);
     auto forward = [&] { TKvHookWindowProc::NewWndProc(Message); };
+    if (FReleasing) return forward();
     switch (Message.Msg) {
     case WM_SIZE: {
         forward();
@@ -403,8 +404,10 @@ void TVaDiroForm::CMShowingChanged(vcl::TMessage& Message) {
         SetWindowLong(h, GWL_EXSTYLE,
                       (ex & ~LONG_PTR(WS_EX_APPWINDOW)) | LONG_PTR(WS_EX_TOOLWINDOW));
     }
-    if (LONG_PTR st = GetWindowLong(h, GWL_STYLE); st & LONG_PTR(WS_SYSMENU))
+    if (LONG_PTR st = GetWindowLong(h, GWL_STYLE); st & LONG_PTR(WS_SYSMENU)) {
+        FRemovedStyle |= WS_SYSMENU;
         SetWindowLong(h, GWL_STYLE, st & ~LONG_PTR(WS_SYSMENU));
+    }
     BorderDo(TBorderOp::boInitAndShow);
     if (!SkinRes()) {
         if (FStyle == TVaDiroStyle::ssColor)

@@ -546,3 +546,30 @@ TEST_F(SkinForm, SharedSettingsReachTheLinkedFormsOnly) {
     delete res;
     EXPECT_EQ(skin->SkinRes(), nullptr);
 }
+
+// --- Added to and removed from a showing form ---
+
+TEST_F(SkinForm, ASkinAddedToAShowingFormTakesItsFrameAtOnceAndGivesItBack) {
+    TForm* form = MakeForm(100, 100, 300, 200);
+    form->Show();
+    wt::ProcessMessages();
+    const win::POINT plain = ClientOffset(form);
+    const win::LONG_PTR style = win::GetWindowLong(form->Handle(), win::GWL_STYLE);
+    ASSERT_NE(plain, (win::POINT{2, 27}));
+    auto* skin = new TVaDiroForm(form);
+    wt::ProcessMessages();
+    EXPECT_EQ(ClientOffset(form), (win::POINT{2, 27}));
+    EXPECT_EQ(HitAt(form, 2, 2), win::HTTOPLEFT);
+    win::HRGN rgn = win::CreateRectRgn(0, 0, 0, 0);
+    EXPECT_NE(win::GetWindowRgn(form->Handle(), rgn), 0);
+    delete skin;
+    wt::ProcessMessages();
+    EXPECT_EQ(ClientOffset(form), plain);
+    EXPECT_EQ(win::GetWindowLong(form->Handle(), win::GWL_STYLE), style);
+    EXPECT_EQ(win::GetWindowRgn(form->Handle(), rgn), 0);
+    win::DeleteObject(rgn);
+    // The window system paints its own frame again: the caption text colour shows.
+    gfx::TBitmap32 img;
+    wt::CaptureWindow(form->Handle(), img);
+    EXPECT_EQ(img.Pixel(0, 0), gfx::Color32(gfx::TColor(win::GetSysColor(win::COLOR_WINDOWFRAME))));
+}
