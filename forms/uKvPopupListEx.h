@@ -20,15 +20,28 @@ public:
 
 private:
     friend void TryUnHookPopupList();
-    int FDepth = 0;         // WndProc calls running
-    bool FReleased = false; // given back while a WndProc ran: freed when it returns
+    friend void FreeOrphans();
+    // Given back: the list lives on until what was posted to its window has arrived (the
+    // command of an item chosen in a loop it owned), then frees itself.
+    void Release();
+    int FDepth = 0;                  // WndProc calls running
+    bool FInLoop = false;            // a menu loop owned by the window runs
+    bool FReleased = false;          // given back, waiting to free itself
+    bool FFree = false;              // to be freed when the outermost WndProc returns
+    win::HWND FReleaseWnd = nullptr; // its window when it was given back
 };
+
+// Frees replacements given back whose windows are gone (their posted messages cannot arrive).
+void FreeOrphans();
 
 // Replaces the global popup list (on the first call) and counts the callers; each call is
 // matched by one TryUnHookPopupList.
 void HookPopupList();
 // Gives the framework's list back when the last caller releases it. Popup menus that were
-// created while the replacement was in use move back with it. Extra calls do nothing.
+// created while the replacement was in use move back with it. The replacement itself goes once
+// the messages posted to its window have arrived, so a caller may release it from inside a
+// menu loop or one of its messages and the chosen item's command still arrives. Extra calls do
+// nothing.
 void TryUnHookPopupList();
 // How many callers hold the replacement.
 int PopupListHookedCount();
