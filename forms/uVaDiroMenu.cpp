@@ -3,6 +3,7 @@
 #include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroResManager.h"
 
 #include <algorithm>
@@ -196,6 +197,7 @@ void TMenuWnds::Clear() {
 TVaDiroMenu::TVaDiroMenu(TComponent* AOwner)
     : TComponent(AOwner), FOwner(AOwner), FMenuWnds(std::make_unique<TMenuWnds>()),
       FFont(std::make_unique<TFont>()), FHotFont(std::make_unique<TFont>()) {
+    RegisterVaDiroMenuClasses();
     FFont->SetSize(9);
     FHotFont->SetColor(gfx::clWhite);
     FHotFont->SetSize(9);
@@ -546,6 +548,40 @@ void TVaDiroMenu::PaintMenuItem(TMenuItem* Item, TBitmap32& Bitmap, const gfx::T
         }
     }
     DeleteDC(dc);
+}
+
+// --- Streaming ---
+
+void RegisterVaDiroMenuClasses() {
+    static const bool done = [] {
+        // About only shows in the designer: never written.
+        vcl::RegisterClass<TVaDiroMenu, TComponent>("TVaDiroMenu")
+            .Enumeration<TKvAboutInfo>("About", &TVaDiroMenu::About, &TVaDiroMenu::SetAbout,
+                                       {"aiVaDiroComponent"})
+            .Stored(false)
+            .Object<TFont>("Font", &TVaDiroMenu::Font)
+            .Object<TFont>("HotFont", &TVaDiroMenu::HotFont)
+            .Color("LineColor", &TVaDiroMenu::LineColor, &TVaDiroMenu::SetLineColor)
+            .Default(gfx::TColor(12895428))
+            .String("Menu_bk", &TVaDiroMenu::Menu_bk, &TVaDiroMenu::SetMenu_bk)
+            .Default("VaDiroMenu_bk")
+            .String("Menu_hilight", &TVaDiroMenu::Menu_hilight, &TVaDiroMenu::SetMenu_hilight)
+            .Default("VaDiroMenu_hilight")
+            .String("Menu_Check", &TVaDiroMenu::Menu_Check, &TVaDiroMenu::SetMenu_Check)
+            .Default("VaDiroMenu_icon_check")
+            .String("Menu_Radio", &TVaDiroMenu::Menu_Radio, &TVaDiroMenu::SetMenu_Radio)
+            .Default("VaDiroMenu_icon_radio")
+            .String("Menu_SubArrow", &TVaDiroMenu::Menu_SubArrow, &TVaDiroMenu::SetMenu_SubArrow)
+            .Default("VaDiroMenu_sub_arrow")
+            .Integer("BorderOffset", &TVaDiroMenu::BorderOffset, &TVaDiroMenu::SetBorderOffset)
+            .Default(6)
+            .Integer("BorderWidth", &TVaDiroMenu::BorderWidth, &TVaDiroMenu::SetBorderWidth)
+            .Default(0)
+            .Integer("GlyphBarWidth", &TVaDiroMenu::GlyphBarWidth, &TVaDiroMenu::SetGlyphBarWidth)
+            .Default(31);
+        return true;
+    }();
+    (void)done;
 }
 
 } // namespace vadiro

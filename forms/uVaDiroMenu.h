@@ -145,6 +145,9 @@ private:
     std::unique_ptr<vcl::TFont> FHotFont;
 };
 
+// Registers TVaDiroMenu with its published properties for streaming (once).
+void RegisterVaDiroMenuClasses();
+
 // --- The process-wide menu hook ---
 // Installed with the first skin component outside design mode and removed with the last. While
 // installed, the selection fade, menu fade and menu animation settings of this process are off;

@@ -6,6 +6,7 @@
 #include "forms/uVaDiroMenu.h"
 #include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
+#include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroResManager.h"
 #include "vcl/VclTestUtil.h"
 
@@ -550,6 +551,47 @@ TEST_F(MenuSkin, MenuWindowsLoseTheShadowAndAreSubclassed) {
     EXPECT_EQ(style & win::CS_DROPSHADOW, 0);
     EXPECT_EQ(hooked, 1);
     (void)skin;
+}
+
+// The settings travel in form files, and a form read from one has its items skinned once it
+// is loaded (the items are read after the component).
+TEST_F(MenuSkin, SettingsTravelInFormFilesAndReadFormsAreSkinned) {
+    TForm* src = MakeForm();
+    src->SetName("Src");
+    auto* skin = new TVaDiroMenu(src);
+    skin->SetName("Skin");
+    skin->SetBorderOffset(8);
+    skin->SetMenu_bk("MyBack");
+    skin->SetLineColor(gfx::clRed);
+    skin->HotFont()->SetColor(gfx::clYellow);
+    auto* popup = new TPopupMenu(src);
+    popup->SetName("Popup");
+    auto* item = new TMenuItem(src);
+    item->SetName("Item");
+    item->SetCaption("Item");
+    popup->Items()->Add(item);
+    std::string text = WriteComponentToText(src);
+    for (const char* line : {"BorderOffset = 8", "Menu_bk = 'MyBack'", "LineColor = clRed"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    for (const char* absent : {"About", "GlyphBarWidth", "Menu_hilight", "OnAdvancedDrawItem"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+
+    TForm* dst = MakeForm();
+    ReadComponentFromText(text, dst);
+    auto* read = dynamic_cast<TVaDiroMenu*>(dst->FindComponent("Skin"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->BorderOffset(), 8);
+    EXPECT_EQ(read->Menu_bk(), "MyBack");
+    EXPECT_EQ(read->LineColor(), gfx::clRed);
+    EXPECT_EQ(read->HotFont()->Color(), gfx::clYellow);
+    EXPECT_EQ(read->GlyphBarWidth(), 31);
+    auto* readItem = dynamic_cast<TMenuItem*>(dst->FindComponent("Item"));
+    ASSERT_NE(readItem, nullptr);
+    EXPECT_EQ(read->MenuItemCount(), 1);
+    EXPECT_TRUE(readItem->OnAdvancedDrawItem);
+    auto* readPopup = dynamic_cast<TPopupMenu*>(dst->FindComponent("Popup"));
+    ASSERT_NE(readPopup, nullptr);
+    EXPECT_TRUE(readPopup->OwnerDraw());
 }
 
 } // namespace
