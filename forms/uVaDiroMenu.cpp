@@ -67,6 +67,9 @@ LRESULT WindowsHook(int code, WPARAM wParam, LPARAM lParam) {
         lMenuOldWndProcs[cwp->hwnd] = current;
         SetWindowLong(cwp->hwnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuWndProc));
     }
+    // Items made since the skins took over their owners' items, before they are measured.
+    for (TVaDiroMenu* s : std::vector<TVaDiroMenu*>(Skins()))
+        s->SetupOwnerDrawnItems();
     return result;
 }
 
@@ -249,6 +252,16 @@ void TVaDiroMenu::SetupMenuItems() {
         if (auto* item = dynamic_cast<TMenuItem*>(FOwner->Components(i))) SetupMenuItem(item);
 }
 
+void TVaDiroMenu::SetupOwnerDrawnItems() {
+    if (!FOwner) return;
+    for (int i = 0; i < FOwner->ComponentCount(); ++i) {
+        auto* item = dynamic_cast<TMenuItem*>(FOwner->Components(i));
+        if (!item || item->OnAdvancedDrawItem) continue;
+        // A menu made owner-drawn now would be rebuilt under its open window: left alone.
+        if (TMenu* m = item->GetParentMenu(); m && m->OwnerDraw()) SetupMenuItem(item);
+    }
+}
+
 void TVaDiroMenu::SetupMenuItem(TMenuItem* Item) {
     if (!Item || Item->OnAdvancedDrawItem) return;
     Item->OnAdvancedDrawItem = [this](TObject* Sender, TCanvas* ACanvas, gfx::TRect ARect,
@@ -289,7 +302,7 @@ void TVaDiroMenu::Notification(TComponent* AComponent, TOperation Operation) {
         return;
     }
     // A component announced while it is being built is not a menu item yet; such items are
-    // taken over by DrawMenuItem or SetupMenuItems.
+    // taken over as a menu window opens, or by DrawMenuItem or SetupMenuItems.
     auto* item = dynamic_cast<TMenuItem*>(AComponent);
     if (!item) {
         // The record of a removed item goes whatever its state (it may be half destroyed).

@@ -59,8 +59,10 @@ private:
 extern int gMenuFontQuality;
 
 // Draws the menus of its owner from skin images. Items are taken over when the component is
-// made and when it is loaded; items made later are taken over by DrawMenuItem (or
-// SetupMenuItems). An item whose OnAdvancedDrawItem the application set keeps its own drawing.
+// made and when it is loaded, and items made later as a menu window opens when their menu is
+// owner-drawn already (every menu of the owner at the time the component was made is); others
+// are taken over by DrawMenuItem (or SetupMenuItems). An item whose OnAdvancedDrawItem the
+// application set keeps its own drawing.
 class TVaDiroMenu : public vcl::TComponent {
 public:
     explicit TVaDiroMenu(vcl::TComponent* AOwner);
@@ -95,6 +97,9 @@ public:
     void DrawMenuItem(vcl::TMenuItem* Item);
     // Takes over every menu item the owner owns (those not taken yet).
     void SetupMenuItems();
+    // Takes over the owner's items not taken yet whose menus are owner-drawn (done as every menu
+    // window is made, before its items are measured).
+    void SetupOwnerDrawnItems();
     // How many items this component draws.
     int MenuItemCount() const { return int(FMenuItemList.size()); }
     TMenuWnds* MenuWnds() const { return FMenuWnds.get(); }

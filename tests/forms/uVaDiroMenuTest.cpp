@@ -486,12 +486,23 @@ TEST_F(MenuSkin, ItemsTakenOverAndGivenBack) {
     skin->DrawMenuItem(later);
     skin->DrawMenuItem(later);
     EXPECT_EQ(skin->MenuItemCount(), 2);
+    // An item added to the owner-drawn menu is taken over when its menu window opens.
+    TMenuItem* added = Add(popup->Items(), "Added");
     wt::Key(win::VK_ESCAPE);
     popup->Popup(300, 300);
     wt::ProcessMessages();
     EXPECT_EQ(ownDraws, 1);
+    EXPECT_EQ(skin->MenuItemCount(), 3);
+    EXPECT_TRUE(added->OnMeasureItem);
+    // A menu made after the skin is not owner-drawn: its items stay the platform's.
+    auto* plain = new TPopupMenu(Form);
+    TMenuItem* plainItem = Add(plain->Items(), "Plain");
+    wt::Key(win::VK_ESCAPE);
+    plain->Popup(300, 300);
+    wt::ProcessMessages();
+    EXPECT_FALSE(plainItem->OnAdvancedDrawItem);
     delete later;
-    EXPECT_EQ(skin->MenuItemCount(), 1);
+    EXPECT_EQ(skin->MenuItemCount(), 2);
     delete skin;
     EXPECT_FALSE(skinned->OnAdvancedDrawItem);
     EXPECT_FALSE(skinned->OnMeasureItem);
