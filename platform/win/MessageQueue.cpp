@@ -187,6 +187,8 @@ void ProcessInputEvent(const TInputEvent& e, MSG& out, bool& produced) {
         // capture while there is one); unhandled, DefWindowProc hands it to the parent.
         HWND target = s.Capture && Win(s.Capture) ? s.Capture : WindowFromPoint(s.CursorPos);
         if (!target || !Win(target)) return;
+        for (HWND a = target; a; a = GetAncestor(a, GA_PARENT))
+            if (!IsWindowEnabled(a)) return;
         out.hwnd = target;
         out.message = WM_MOUSEWHEEL;
         out.wParam = MAKEWPARAM(int(MouseKeyFlags()), e.WheelDelta);

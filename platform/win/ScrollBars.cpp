@@ -478,7 +478,17 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
             if (!(w = Win(hwnd))) return RGN_ERROR;
         }
     }
-    if (!Win(hwnd)) return RGN_ERROR;
+    w = Win(hwnd);
+    if (!w) return RGN_ERROR;
+    // Parts waiting to be painted move with the pixels they belong to.
+    if (!area.IsEmpty() && !w->Update.IsEmpty()) {
+        TRegion inside = w->Update, outside = w->Update;
+        inside.Intersect(TRegion(area));
+        outside.Subtract(TRegion(area));
+        inside.Offset(dx, dy);
+        inside.Intersect(TRegion(area));
+        w->Update = outside.Union(inside);
+    }
     if (flags & SW_INVALIDATE) {
         HRGN rgn = CreateRectRgn(0, 0, 0, 0);
         RegionInto(rgn, exposed);

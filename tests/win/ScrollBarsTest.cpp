@@ -206,6 +206,8 @@ TEST_F(ScrollBars, ScrollWindowMovesPixelsAndChildrenAndInvalidatesTheRest) {
     FillRect(dc, &top, red);
     FillRect(dc, &bottom, blue);
     ValidateRect(h, nullptr);
+    RECT pending = gfx::Rect(0, 60, 10, 70); // waiting to be painted: moves along
+    InvalidateRect(h, &pending, false);
     RECT upd;
     EXPECT_EQ(ScrollWindowEx(h, 0, -20, nullptr, nullptr, nullptr, &upd,
                              SW_INVALIDATE | SW_SCROLLCHILDREN),
@@ -213,9 +215,13 @@ TEST_F(ScrollBars, ScrollWindowMovesPixelsAndChildrenAndInvalidatesTheRest) {
     EXPECT_EQ(GetPixel(dc, 50, 25), gfx::clRed);  // from 45
     EXPECT_EQ(GetPixel(dc, 50, 35), gfx::clBlue); // from 55
     EXPECT_EQ(upd, gfx::Rect(0, 80, 100, 100));
-    RECT ur;
-    GetUpdateRect(h, &ur, false);
-    EXPECT_EQ(ur, upd);
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetUpdateRgn(h, rgn, false);
+    EXPECT_TRUE(PtInRegion(rgn, 5, 45));
+    EXPECT_FALSE(PtInRegion(rgn, 5, 65));
+    EXPECT_TRUE(PtInRegion(rgn, 50, 90));
+    EXPECT_FALSE(PtInRegion(rgn, 50, 60));
+    DeleteObject(rgn);
     RECT wr;
     GetWindowRect(child, &wr);
     EXPECT_EQ(wr, gfx::Rect(10, 40, 30, 60));
