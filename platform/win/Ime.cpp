@@ -198,7 +198,10 @@ long ImmGetCompositionString(HIMC imc, DWORD index, void* buffer, DWORD bufLen) 
                                                     : nullptr;
     if (!s) return -1;
     if (!buffer || bufLen == 0) return long(s->size());
+    // Whole characters only: a short buffer never ends inside one.
     size_t n = std::min<size_t>(s->size(), bufLen);
+    while (n < s->size() && n > 0 && (static_cast<unsigned char>((*s)[n]) & 0xC0) == 0x80)
+        --n;
     std::memcpy(buffer, s->data(), n);
     return long(n);
 }

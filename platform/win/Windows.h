@@ -819,8 +819,8 @@ HIMC ImmAssociateContext(HWND hwnd, HIMC imc);
 HIMC ImmCreateContext();
 bool ImmDestroyContext(HIMC imc); // the default context cannot be destroyed
 // GCS_COMPSTR or GCS_RESULTSTR: the string in UTF-8 (bytes copied, or needed when the buffer
-// is null or bufLen 0; never more than bufLen); GCS_CURSORPOS: the caret in the composition,
-// in characters. -1 for a bad context or index.
+// is null or bufLen 0; never more than bufLen, and only whole characters); GCS_CURSORPOS: the caret
+// in the composition, in characters. -1 for a bad context or index.
 long ImmGetCompositionString(HIMC imc, DWORD index, void* buffer, DWORD bufLen);
 bool ImmSetCompositionWindow(HIMC imc, const COMPOSITIONFORM* form);
 bool ImmGetCompositionWindow(HIMC imc, COMPOSITIONFORM* form);

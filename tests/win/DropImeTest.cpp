@@ -99,7 +99,64 @@ TEST_F(DropFiles, AWindowThatDoesNotAcceptFilesGetsNothing) {
     EXPECT_TRUE(Names(top, {"WM_DROPFILES"}).empty());
 }
 
+TEST_F(DropFiles, MalformedNamesAndTinyBuffersAreReadSafely) {
+    HWND top = MakeWindow(100, 100, 300, 200, WS_POPUP | WS_VISIBLE);
+    DragAcceptFiles(top, true);
+    HDROP got = nullptr;
+    gHandler = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
+        if (m == WM_DROPFILES) got = reinterpret_cast<HDROP>(w);
+        return false;
+    };
+    std::string bad = "\x80\x80\x80\xff";
+    wt::DropFiles(150, 150, {bad, ""});
+    wt::DropFiles(150, 150, {}); // nothing dropped: no message
+    wt::ProcessMessages();
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(Names(top, {"WM_DROPFILES"}).size(), 1u);
+    char buf[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(DragQueryFile(got, 0, buf, 0), 0u); // no room at all: nothing written
+    EXPECT_EQ(buf[0], 'x');
+    EXPECT_EQ(DragQueryFile(got, 0, buf, 1), 0u);
+    EXPECT_EQ(buf[0], '\0');
+    EXPECT_EQ(DragQueryFile(got, 0, buf, 3), 0u); // a cut never falls before a continuation byte
+    EXPECT_EQ(DragQueryFile(got, 0, buf, 4), 3u);
+    EXPECT_EQ(std::string(buf, 3), "\x80\x80\x80");
+    EXPECT_EQ(DragQueryFile(got, 0, nullptr, 0), 4u);
+    EXPECT_EQ(DragQueryFile(got, 1, nullptr, 0), 0u);
+    EXPECT_EQ(DragQueryFile(got, 1, buf, 4), 0u);
+    DragFinish(got);
+}
+
 class Ime : public TWinTest {};
+
+TEST_F(Ime, MalformedTextArrivesAsReplacementCharacters) {
+    HWND h = MakeWindow(100, 100, 300, 200, WS_POPUP | WS_VISIBLE);
+    SetFocus(h);
+    for (bool withContext : {true, false}) {
+        SCOPED_TRACE(withContext);
+        HIMC old = withContext ? nullptr : ImmAssociateContext(h, nullptr);
+        gLog.clear();
+        wt::Commit("\xff"
+                   "a"
+                   "\xe4\xbd");
+        wt::ProcessMessages();
+        std::u32string typed;
+        for (const TLogEntry& e : gLog)
+            if (e.Msg == WM_CHAR) typed += char32_t(e.WParam);
+        EXPECT_EQ(typed, U"\xFFFD"
+                         U"a"
+                         U"\xFFFD\xFFFD");
+        if (old) ImmAssociateContext(h, old);
+    }
+    // A short buffer gets whole characters of the result only.
+    HIMC imc = ImmGetContext(h);
+    wt::Commit("\xe4\xbd\xa0\xe5\xa5\xbd"); // two three-byte characters
+    wt::ProcessMessages();
+    char buf[8] = {};
+    EXPECT_EQ(ImmGetCompositionString(imc, GCS_RESULTSTR, buf, 5), 3);
+    EXPECT_EQ(ImmGetCompositionString(imc, GCS_RESULTSTR, buf, 2), 0);
+    EXPECT_EQ(ImmGetCompositionString(imc, 0x1234, buf, 8), -1);
+}
 
 TEST_F(Ime, CompositionSessionCommitsItsText) {
     HWND h = MakeWindow(100, 100, 300, 200, WS_POPUP | WS_VISIBLE);
