@@ -217,6 +217,33 @@ TEST_F(Dragging, EscapeCancelsAnAutomaticDrag) {
                             "refuser move src", "refuser leave src", "src end none"}));
 }
 
+TEST_F(Dragging, ControlsFreedDuringTheDragAreForgotten) {
+    LogDrags();
+    gfx::TPoint s = Centre(Src), d = Centre(Dst);
+    wt::MoveMouse(s.X, s.Y);
+    wt::ProcessMessages();
+    Src->BeginDrag(true);
+    wt::MoveMouse(d.X, d.Y);
+    wt::ProcessMessages();
+    ASSERT_NE(DragObject(), nullptr);
+    delete Dst; // the target goes while the pointer is over it
+    Dst = nullptr;
+    wt::MoveMouse(d.X + 1, d.Y);
+    wt::ProcessMessages();
+    EXPECT_EQ(DragObject()->DragTarget(), Form); // what now lies under the pointer
+    delete Src;                                  // and the dragged control too
+    Src = nullptr;
+    wt::Release(d.X + 1, d.Y);
+    wt::ProcessMessages();
+    EXPECT_EQ(DragObject(), nullptr);
+    EXPECT_EQ(Log, (Strings{"src start", "dst enter src", "dst move src"}));
+    // A new drag can start.
+    Refuser->BeginDrag(true);
+    EXPECT_TRUE(Refuser->Dragging());
+    Refuser->EndDrag(false);
+    EXPECT_FALSE(Refuser->Dragging());
+}
+
 // A drag object of its own, freed by the drag, with an image shown under the pointer.
 int gImageObjects = 0;
 class TImageDragObject : public TDragObjectEx {
