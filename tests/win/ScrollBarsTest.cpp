@@ -166,6 +166,34 @@ TEST_F(ScrollBars, LinePageAndThumbSequences) {
     EXPECT_EQ(Names(h, {"WM_VSCROLL"}).size(), 12u);
 }
 
+TEST_F(ScrollBars, HorizontalBarSendsHorizontalCodes) {
+    // 200 wide: arrows of 17 at both ends, the thumb (17 wide for range 0..100) at the left.
+    HWND h = MakeWindow(0, 0, 200, 100, WS_POPUP | WS_VISIBLE | WS_HSCROLL);
+    std::vector<std::pair<WORD, int>> seen;
+    gHandler = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
+        if (m == WM_HSCROLL) seen.push_back({LOWORD(w), HIWORD(w)});
+        return m == WM_HSCROLL || m == WM_VSCROLL;
+    };
+    wt::Click(190, 90); // right arrow
+    wt::Click(5, 90);   // left arrow
+    wt::Click(100, 90); // track right of the thumb
+    wt::Press(25, 90);  // the thumb: dragged to the middle of its run
+    wt::MoveMouse(108, 90);
+    wt::Release(108, 90);
+    wt::ProcessMessages();
+    using P = std::pair<WORD, int>;
+    EXPECT_EQ(seen, (std::vector<P>{{SB_LINERIGHT, 0},
+                                    {SB_ENDSCROLL, 0},
+                                    {SB_LINELEFT, 0},
+                                    {SB_ENDSCROLL, 0},
+                                    {SB_PAGERIGHT, 0},
+                                    {SB_ENDSCROLL, 0},
+                                    {SB_THUMBTRACK, 56},
+                                    {SB_THUMBPOSITION, 56},
+                                    {SB_ENDSCROLL, 0}}));
+    EXPECT_TRUE(Names(h, {"WM_VSCROLL"}).empty());
+}
+
 TEST_F(ScrollBars, ThumbTrackGivesTheWholePositionThroughGetScrollInfo) {
     HWND h = MakeWindow(0, 0, 200, 217, WS_POPUP | WS_VISIBLE | WS_VSCROLL);
     SCROLLINFO si;
