@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/ActnList.h"
+#include "platform/vcl/DragDrop.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Streaming.h"
@@ -353,6 +354,7 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
+    if (DragKeyMessage(Message)) return;
     switch (Message.Msg) {
     case WM_MOUSEMOVE:
     case WM_MOUSELEAVE:
@@ -384,9 +386,15 @@ void TControl::WndProc(TMessage& Message) {
                 break;
             }
         }
-        if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK)
+        if (Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_LBUTTONDBLCLK) {
+            // An automatic drag takes the press: no mouse-down events.
+            if (FDragMode == TDragMode::dmAutomatic &&
+                !(ComponentState().Contains(TComponentStateFlag::csDesigning))) {
+                BeginDrag(true);
+                return;
+            }
             FControlState.Include(TControlStateFlag::csLButtonDown);
-        else if (Message.Msg == WM_LBUTTONUP)
+        } else if (Message.Msg == WM_LBUTTONUP)
             FControlState.Exclude(TControlStateFlag::csLButtonDown);
     }
     if (Message.Msg == WM_CONTEXTMENU && ContextPopup(this, Message)) return;
@@ -421,6 +429,8 @@ void TControl::Dispatch(TMessage& Message) {
     }
     case WM_MOUSEWHEEL:
         return HandleMouseWheel(Message);
+    case CM_DRAG:
+        return CMDrag(Message);
     case WM_CANCELMODE:
         if (gCaptureControl.Get() == this) SetMouseCapture(false);
         DefaultHandler(Message);

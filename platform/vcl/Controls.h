@@ -198,6 +198,36 @@ using TCanResizeEvent =
     std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
 
 // The shift state of a mouse message's key flags, or of the keyboard as of the message.
+// --- Drag and drop inside the application (DragDrop.h) ---
+inline constexpr UINT CM_DRAG = CM_BASE + 47;
+enum class TDragMode { dmManual, dmAutomatic };
+enum class TDragKind { dkDrag, dkDock };
+enum class TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+// CM_DRAG's WParam; its LParam points to a TDragRec. Enter, leave and move answer whether the
+// control accepts the drop; dmFindTarget answers the control (a TControl*) at the point.
+enum class TDragMessage {
+    dmDragEnter,
+    dmDragLeave,
+    dmDragMove,
+    dmDragDrop,
+    dmDragCancel,
+    dmFindTarget
+};
+class TControl;
+class TDragObject;
+class TDragImageList;
+class TDragDriver;
+struct TDragRec {
+    TPoint Pos; // screen
+    TDragObject* Source = nullptr;
+    TControl* Target = nullptr;
+};
+using TStartDragEvent = std::function<void(TObject* Sender, TDragObject*& DragObject)>;
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
 TShiftState KeysToShiftState(WPARAM Keys);
 TShiftState KeyDataToShiftState(LPARAM KeyData);
 
@@ -375,8 +405,41 @@ public:
     TNotifyEvent OnResize;
     TCanResizeEvent OnCanResize;
 
+    // Drag and drop (DragDrop.cpp). With dmAutomatic a left press starts a drag at once.
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode Value) { FDragMode = Value; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind Value) { FDragKind = Value; }
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    // Starts dragging this control: at once, or once the pointer has moved Threshold pixels
+    // (-1: the default, 5) from where it is now. Nothing while another drag runs.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    // Ends this control's drag: dropped where the pointer is, or cancelled.
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+    virtual void DragDrop(TObject* Source, int X, int Y);
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+
 protected:
     friend class TWinControl;
+    friend class TDragDriver;
+    friend class TBaseDragControlObject;
+    friend class TDragControlObject;
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    // Source is the dragged control (or the drag object when it is not a control's); Accept
+    // starts false and is true after OnDragOver unless the handler says otherwise.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
+    virtual TDragImageList* GetDragImages() { return nullptr; }
+    void CMDrag(TMessage& Message);
+    TDragMode FDragMode = TDragMode::dmManual;
+    TDragKind FDragKind = TDragKind::dkDrag;
+    TCursor FDragCursor = crDrag;
+
     // Handles a message before Dispatch: mouse state and double clicks of controls that do not
     // take them.
     virtual void WndProc(TMessage& Message);
@@ -510,6 +573,8 @@ public:
     virtual void AdjustClientRect(TRect& Rect);
     // Aligns the children again.
     void Realign();
+    // Scrolls the client area's pixels and moves every child by (DeltaX, DeltaY).
+    void ScrollBy(int DeltaX, int DeltaY);
     void DisableAlign();
     void EnableAlign();
     bool Showing() const { return FShowing; }

@@ -18,13 +18,27 @@ namespace win {
 
 // One event of raw input, in screen coordinates.
 struct TInputEvent {
-    enum class TKind { MouseMove, ButtonDown, ButtonUp, Wheel, KeyDown, KeyUp, Char };
+    enum class TKind {
+        MouseMove,
+        ButtonDown,
+        ButtonUp,
+        Wheel,
+        KeyDown,
+        KeyUp,
+        Char,
+        Composition, // the input method's composition changed (Text, Cursor; empty: ended)
+        Commit,      // the input method committed Text
+        DropFiles    // Files dropped at Pos
+    };
     TKind Kind = TKind::MouseMove;
-    POINT Pos;          // mouse events
-    int Button = 0;     // 0 left, 1 right, 2 middle
-    int WheelDelta = 0; // Wheel, multiples of WHEEL_DELTA
-    int Key = 0;        // KeyDown, KeyUp: virtual key
-    char32_t Char = 0;  // Char: a code point typed as text
+    POINT Pos;                      // mouse events
+    int Button = 0;                 // 0 left, 1 right, 2 middle
+    int WheelDelta = 0;             // Wheel, multiples of WHEEL_DELTA
+    int Key = 0;                    // KeyDown, KeyUp: virtual key
+    char32_t Char = 0;              // Char: a code point typed as text
+    std::string Text;               // Composition, Commit: UTF-8
+    int Cursor = 0;                 // Composition: the caret, in characters
+    std::vector<std::string> Files; // DropFiles: UTF-8 names
 };
 
 // A monitor of the desktop; the first primary one is the primary monitor.
@@ -84,6 +98,10 @@ public:
     virtual void WarpCursor(POINT) = 0;
 
     virtual std::vector<TMonitorDesc> Monitors() = 0;
+
+    // Where the input method should show its composition (screen coordinates), as the focus
+    // window's input context asks.
+    virtual void SetTextInputRect(const RECT& /*screen*/) {}
 
     // True when the backend reports typed text itself (as Char input, after the input method
     // and the keyboard layout); TranslateMessage then makes characters only for control keys.

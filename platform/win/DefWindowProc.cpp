@@ -56,6 +56,7 @@ LRESULT DefaultHitTest(const TWindow& w, POINT pt) {
         if (pt.X < f.Border) return top ? HTTOPLEFT : bottom ? HTBOTTOMLEFT : HTLEFT;
         return top ? HTTOPRIGHT : bottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
+    if (LRESULT sb = ScrollBarHitTest(w, pt)) return sb;
     if (MenuBarRect(w).Contains(pt)) return HTMENU;
     if (f.Caption && pt.Y < f.Border + f.Caption) {
         TCaptionButtons b = CaptionButtons(w);
@@ -146,7 +147,10 @@ void PrintWindowInto(HWND hwnd, HDC dc, LPARAM flags) {
     int saved = SaveDC(dc);
     POINT org;
     GetViewportOrgEx(dc, &org);
-    if (flags & PRF_NONCLIENT) PaintDefaultFrame(hwnd, *w, dc);
+    if (flags & PRF_NONCLIENT) {
+        PaintDefaultFrame(hwnd, *w, dc);
+        PaintScrollBars(hwnd, *w, dc);
+    }
     RECT wr = ScreenWindowRect(*w);
     RECT cr = ScreenClientRect(*w);
     int cx = org.X + cr.Left - wr.Left, cy = org.Y + cr.Top - wr.Top;
@@ -255,6 +259,10 @@ void TrackCaptionButton(HWND hwnd, LRESULT hit) {
 
 } // namespace
 
+void RunModalLoop(HWND hwnd, const std::function<bool(const TInputEvent&)>& step) {
+    ModalLoop(hwnd, step);
+}
+
 void RunMoveSizeLoop(HWND hwnd, WPARAM cmd, POINT) {
     TWindow* w = Win(hwnd);
     if (!w || w->Minimized()) return;
@@ -353,6 +361,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         r->Right -= f.Border;
         r->Top += f.Border + f.Caption + MenuBarHeight(*w);
         r->Bottom -= f.Border;
+        ScrollBarsCalcSize(*w, *r);
         r->Right = std::max(r->Right, r->Left);
         r->Bottom = std::max(r->Bottom, r->Top);
         return 0;
@@ -363,6 +372,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_NCPAINT:
         PaintDefaultFrame(hwnd, *w);
+        PaintScrollBars(hwnd, *w, nullptr);
         return 0;
     case WM_PRINT:
         PrintWindowInto(hwnd, reinterpret_cast<HDC>(wParam), lParam);
@@ -445,11 +455,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             TrackCaptionButton(hwnd, hit);
         else if (hit == HTMENU)
             TrackMenuBarMouse(hwnd, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        else if (hit == HTHSCROLL || hit == HTVSCROLL)
+            TrackScrollBar(hwnd, hit, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
         if (wParam == WPARAM(HTCAPTION) && (w->Style & WS_MAXIMIZEBOX) && !w->IsChild())
             SendMessage(hwnd, WM_SYSCOMMAND, w->Maximized() ? SC_RESTORE : SC_MAXIMIZE, lParam);
+        else if (wParam == WPARAM(HTHSCROLL) || wParam == WPARAM(HTVSCROLL))
+            // A quick second press on a scroll bar scrolls again.
+            TrackScrollBar(hwnd, LRESULT(wParam), {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_SETCURSOR: {
         // A parent may take the decision for its children.
@@ -515,6 +530,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (l->Window == hwnd) l->Cancelled = true;
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION:
+    case WM_IME_CHAR:
+        return DefImeProc(hwnd, msg, wParam, lParam);
     case WM_MOUSEWHEEL:
         if (w->IsChild()) return SendMessage(w->Parent, msg, wParam, lParam);
         return 0;

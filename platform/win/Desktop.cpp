@@ -222,6 +222,16 @@ int GetSystemMetrics(int index) {
         return virt.Height();
     case SM_CMONITORS:
         return int(m.size());
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return 17;
+    case SM_CXDRAG:
+    case SM_CYDRAG:
+        return 4;
     }
     return 0;
 }

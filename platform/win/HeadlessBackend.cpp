@@ -149,6 +149,30 @@ void Wheel(int delta) {
     Headless().QueueInput(e);
 }
 
+void Compose(const std::string& text, int cursor) {
+    TInputEvent e;
+    e.Kind = TKind::Composition;
+    e.Text = text;
+    e.Cursor = cursor;
+    Headless().QueueInput(e);
+}
+
+void Commit(const std::string& text) {
+    TInputEvent e;
+    e.Kind = TKind::Commit;
+    e.Text = text;
+    Headless().QueueInput(e);
+}
+
+void DropFiles(int x, int y, const std::vector<std::string>& files) {
+    MoveMouse(x, y);
+    TInputEvent e;
+    e.Kind = TKind::DropFiles;
+    e.Pos = {x, y};
+    e.Files = files;
+    Headless().QueueInput(e);
+}
+
 void KeyDown(int vk) {
     TInputEvent e;
     e.Kind = TKind::KeyDown;

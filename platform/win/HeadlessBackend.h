@@ -42,6 +42,9 @@ public:
     bool ClipboardText(std::string& text) override;
     void SetClipboardText(const std::string& text) override;
     void ClearClipboard() override;
+    void SetTextInputRect(const RECT& screen) override { FTextInputRect = screen; }
+    // Where the input method was last asked to show its composition (screen).
+    RECT TextInputRect() const { return FTextInputRect; }
 
     void QueueInput(const TInputEvent& event) { FInput.push_back({event, 0}); }
     // A pause of the virtual clock between queued input events: input after it is not read
@@ -70,6 +73,7 @@ private:
     TCursorShape FCursor = TCursorShape::Arrow;
     uintptr_t FCustomCursor = 0;
     bool FDeliversText = false;
+    RECT FTextInputRect;
     bool FHasClipboard = false;
     std::string FClipboard;
 };
@@ -98,6 +102,12 @@ void KeyDown(int vk);
 void KeyUp(int vk);
 void Key(int vk);                       // down and up
 void TypeText(const std::string& utf8); // WM_CHAR per code point, to the focus window
+// The input method: the composition becomes `text` with the caret at `cursor` (characters; an
+// empty text cancels it), or `text` is committed.
+void Compose(const std::string& text, int cursor);
+void Commit(const std::string& text);
+// Files dropped from outside at a screen point (names in UTF-8).
+void DropFiles(int x, int y, const std::vector<std::string>& files);
 // Queues a pause of the virtual clock between input events (see THeadlessBackend::QueueWait),
 // so that a gesture timed inside a modal loop (a menu's hover delay) can be queued whole.
 void Wait(uint64_t ms);

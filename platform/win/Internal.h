@@ -6,6 +6,7 @@
 #include "platform/win/Windows.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +66,12 @@ struct TWindow {
     // told of a new one (so that its answer does not start another change).
     int Dpi = 96;
     bool InDpiChange = false;
+
+    // Scroll bars of the non-client area (made on first use), and the input context when the
+    // window was given its own with ImmAssociateContext.
+    std::shared_ptr<struct TScrollBars> Scroll;
+    bool OwnImc = false;
+    HIMC Imc = nullptr;
 
     bool IsChild() const { return (Style & WS_CHILD) != 0 && Parent; }
     bool Visible() const { return (Style & WS_VISIBLE) != 0; }
@@ -288,5 +295,22 @@ struct TFrameMetrics {
     int Caption = 0; // below the top border
 };
 TFrameMetrics DefaultFrame(DWORD style, DWORD exStyle);
+
+// Scroll bars of the default frame (ScrollBars.cpp): the space they take from the client
+// rectangle (window coordinates), hit testing (0 when the point is on neither), painting, and
+// the mouse loop of a press on one.
+void ScrollBarsCalcSize(const TWindow& w, RECT& client);
+LRESULT ScrollBarHitTest(const TWindow& w, POINT windowPt);
+void PaintScrollBars(HWND hwnd, TWindow& w, HDC windowDC);
+void TrackScrollBar(HWND hwnd, LRESULT hit, POINT screen);
+// The mouse loop of DefWindowProc (see ModalLoop there).
+void RunModalLoop(HWND hwnd, const std::function<bool(const TInputEvent&)>& step);
+
+// Input method and files dropped (Ime.cpp, DropFiles.cpp): raw input turned into messages.
+// The input method's messages are sent at once; a drop is posted as `out` (true when some
+// window takes it).
+void DeliverComposition(const TInputEvent& e);
+bool DeliverDropFiles(const TInputEvent& e, MSG& out);
+LRESULT DefImeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 } // namespace win::detail

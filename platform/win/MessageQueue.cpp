@@ -183,8 +183,12 @@ void ProcessInputEvent(const TInputEvent& e, MSG& out, bool& produced) {
         return;
     }
     case K::Wheel: {
-        HWND target = s.Focus ? s.Focus : s.Active;
+        // The wheel turns whatever lies under the pointer, focused or not (the window with the
+        // capture while there is one); unhandled, DefWindowProc hands it to the parent.
+        HWND target = s.Capture && Win(s.Capture) ? s.Capture : WindowFromPoint(s.CursorPos);
         if (!target || !Win(target)) return;
+        for (HWND a = target; a; a = GetAncestor(a, GA_PARENT))
+            if (!IsWindowEnabled(a)) return;
         out.hwnd = target;
         out.message = WM_MOUSEWHEEL;
         out.wParam = MAKEWPARAM(int(MouseKeyFlags()), e.WheelDelta);
@@ -220,6 +224,13 @@ void ProcessInputEvent(const TInputEvent& e, MSG& out, bool& produced) {
         produced = true;
         return;
     }
+    case K::Composition:
+    case K::Commit:
+        DeliverComposition(e);
+        return;
+    case K::DropFiles:
+        produced = DeliverDropFiles(e, out);
+        return;
     case K::Char: {
         HWND target = s.Focus && Win(s.Focus) ? s.Focus : nullptr;
         if (!target) return;

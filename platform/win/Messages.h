@@ -298,4 +298,36 @@ struct CWPSTRUCT {
     HWND hwnd = nullptr;
 };
 
+// --- Scroll bars, files dropped, input method ---
+inline constexpr UINT WM_HSCROLL = 0x0114;
+inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_DROPFILES = 0x0233;
+inline constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+inline constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+inline constexpr UINT WM_IME_COMPOSITION = 0x010F;
+inline constexpr UINT WM_IME_CHAR = 0x0286;
+
+// WM_HSCROLL / WM_VSCROLL codes (low word of WParam; the high word carries a 16-bit position
+// for SB_THUMBTRACK and SB_THUMBPOSITION, GetScrollInfo's SIF_TRACKPOS the full one).
+inline constexpr WORD SB_LINEUP = 0;
+inline constexpr WORD SB_LINELEFT = 0;
+inline constexpr WORD SB_LINEDOWN = 1;
+inline constexpr WORD SB_LINERIGHT = 1;
+inline constexpr WORD SB_PAGEUP = 2;
+inline constexpr WORD SB_PAGELEFT = 2;
+inline constexpr WORD SB_PAGEDOWN = 3;
+inline constexpr WORD SB_PAGERIGHT = 3;
+inline constexpr WORD SB_THUMBPOSITION = 4;
+inline constexpr WORD SB_THUMBTRACK = 5;
+inline constexpr WORD SB_TOP = 6;
+inline constexpr WORD SB_LEFT = 6;
+inline constexpr WORD SB_BOTTOM = 7;
+inline constexpr WORD SB_RIGHT = 7;
+inline constexpr WORD SB_ENDSCROLL = 8;
+
+// WM_IME_COMPOSITION LParam flags: what changed in the composition.
+inline constexpr LPARAM GCS_COMPSTR = 0x0008;
+inline constexpr LPARAM GCS_CURSORPOS = 0x0080;
+inline constexpr LPARAM GCS_RESULTSTR = 0x0800;
+
 } // namespace win

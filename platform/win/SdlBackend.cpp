@@ -187,6 +187,9 @@ struct TSdlBackend::TNative {
 
 // SDL state that the header keeps out of sight.
 struct TSdlBackend::TState {
+    bool Composing = false;           // the input method shows a composition
+    bool Dropping = false;            // between SDL_DROPBEGIN and SDL_DROPCOMPLETE
+    std::vector<std::string> Dropped; // the names of the drop so far
     std::array<SDL_Cursor*, 14> Cursors{};
     TCursorShape Cursor = TCursorShape::Arrow;
     std::map<uintptr_t, SDL_Cursor*> CustomCursors; // colour cursors by handle value
@@ -616,7 +619,55 @@ void TSdlBackend::Translate(const void* sdlEvent) {
         FInput.push_back(ev);
         break;
     }
+    case SDL_TEXTEDITING: {
+        // The composition as it stands; empty when the input method gave it up.
+        TInputEvent ev;
+        ev.Kind = TKind::Composition;
+        ev.Text = e.edit.text;
+        ev.Cursor = e.edit.start;
+        if (ev.Text.empty() && !st.Composing) break;
+        st.Composing = !ev.Text.empty();
+        FInput.push_back(ev);
+        break;
+    }
+    case SDL_DROPBEGIN:
+        st.Dropping = true;
+        st.Dropped.clear();
+        break;
+    case SDL_DROPFILE:
+    case SDL_DROPCOMPLETE: {
+        if (e.type == SDL_DROPFILE && e.drop.file) {
+            st.Dropped.emplace_back(e.drop.file);
+            SDL_free(e.drop.file);
+        }
+        // A drop ends with SDL_DROPCOMPLETE; a lone file from a source that sends no
+        // SDL_DROPBEGIN is a drop of its own. SDL tells no drop point: the pointer's is used.
+        if (e.type == SDL_DROPFILE && st.Dropping) break;
+        st.Dropping = false;
+        if (st.Dropped.empty()) break;
+        TInputEvent ev;
+        ev.Kind = TKind::DropFiles;
+        int x = 0, y = 0;
+        SDL_GetGlobalMouseState(&x, &y);
+        ev.Pos = POINT{x, y};
+        ev.Files = std::move(st.Dropped);
+        st.Dropped.clear();
+        FInput.push_back(ev);
+        break;
+    }
+    case SDL_DROPTEXT:
+        SDL_free(e.drop.file);
+        break;
     case SDL_TEXTINPUT: {
+        if (st.Composing) {
+            // The input method committed its composition.
+            st.Composing = false;
+            TInputEvent ev;
+            ev.Kind = TKind::Commit;
+            ev.Text = e.text.text;
+            FInput.push_back(ev);
+            break;
+        }
         std::vector<char32_t> text = Utf8CodePoints(e.text.text);
         for (char32_t c : text) {
             TInputEvent ev;
@@ -769,6 +820,16 @@ std::vector<TMonitorDesc> TSdlBackend::Monitors() {
         for (TMonitorDesc& m : result)
             m.PixelsPerInch = ppi;
     return result;
+}
+
+void TSdlBackend::SetTextInputRect(const RECT& screen) {
+    // SDL wants it relative to the window that has the keyboard.
+    SDL_Window* focus = SDL_GetKeyboardFocus();
+    int wx = 0, wy = 0;
+    if (focus) SDL_GetWindowPosition(focus, &wx, &wy);
+    SDL_Rect r{screen.Left - wx, screen.Top - wy, std::max(screen.Width(), 1),
+               std::max(screen.Height(), 1)};
+    SDL_SetTextInputRect(&r);
 }
 
 bool TSdlBackend::ClipboardText(std::string& text) {

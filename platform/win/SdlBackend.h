@@ -51,6 +51,7 @@ public:
     bool ClipboardText(std::string& text) override;
     void SetClipboardText(const std::string& text) override;
     void ClearClipboard() override;
+    void SetTextInputRect(const RECT& screen) override;
 
     TSdlAlphaMode AlphaMode() const { return FAlphaMode; }
     // Whether a window manager runs on the display (X11), found when the backend starts.

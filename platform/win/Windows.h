@@ -708,6 +708,125 @@ bool IsClipboardFormatAvailable(UINT format);
 bool SetClipboardText(const std::string& text);
 bool GetClipboardText(std::string* text);
 
+// --- Scroll bars ---
+// A window with WS_HSCROLL or WS_VSCROLL gets that scroll bar in its non-client area, between
+// the default frame and the client area (SM_CXVSCROLL wide, SM_CYHSCROLL high). A press on it
+// sends the window WM_HSCROLL or WM_VSCROLL: SB_LINEUP/DOWN on the arrows and SB_PAGEUP/DOWN
+// on the track, repeated while the button is held (first after 400 ms, then every 50 ms), and
+// SB_ENDSCROLL at the release; dragging the thumb sends SB_THUMBTRACK at each new position and
+// SB_THUMBPOSITION, then SB_ENDSCROLL, at the release. The bar never moves by itself: the
+// window answers with SetScrollPos or SetScrollInfo. WParam's high word holds only 16 bits of
+// the thumb's position; GetScrollInfo with SIF_TRACKPOS gives the whole one.
+inline constexpr DWORD WS_HSCROLL = 0x00100000;
+inline constexpr DWORD WS_VSCROLL = 0x00200000;
+inline constexpr int SB_HORZ = 0;
+inline constexpr int SB_VERT = 1;
+inline constexpr int SB_BOTH = 3;
+inline constexpr UINT SIF_RANGE = 0x0001;
+inline constexpr UINT SIF_PAGE = 0x0002;
+inline constexpr UINT SIF_POS = 0x0004;
+inline constexpr UINT SIF_DISABLENOSCROLL = 0x0008;
+inline constexpr UINT SIF_TRACKPOS = 0x0010;
+inline constexpr UINT SIF_ALL = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS;
+inline constexpr UINT ESB_ENABLE_BOTH = 0;
+inline constexpr UINT ESB_DISABLE_LTUP = 1;
+inline constexpr UINT ESB_DISABLE_RTDN = 2;
+inline constexpr UINT ESB_DISABLE_BOTH = 3;
+inline constexpr int SM_CXVSCROLL = 2;
+inline constexpr int SM_CYHSCROLL = 3;
+inline constexpr int SM_CYVTHUMB = 9;
+inline constexpr int SM_CXHTHUMB = 10;
+inline constexpr int SM_CYVSCROLL = 20;
+inline constexpr int SM_CXHSCROLL = 21;
+// How far the pointer moves with a button down before a drag begins.
+inline constexpr int SM_CXDRAG = 68;
+inline constexpr int SM_CYDRAG = 69;
+struct SCROLLINFO {
+    UINT cbSize = sizeof(SCROLLINFO);
+    UINT fMask = 0;
+    int nMin = 0;
+    int nMax = 0;
+    UINT nPage = 0;
+    int nPos = 0;
+    int nTrackPos = 0;
+};
+// Sets what fMask names: the page is held within 0..nMax - nMin + 1 and the position within
+// nMin..nMax - max(nPage - 1, 0). A range or page that leaves nothing to scroll hides the bar
+// (disables it with SIF_DISABLENOSCROLL); one that needs scrolling shows it again. Returns the
+// new position (0 for a window that is gone or a bad bar).
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw);
+bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw); // returns the previous position
+int GetScrollPos(HWND hwnd, int bar);
+bool SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, bool redraw);
+bool GetScrollRange(HWND hwnd, int bar, int* minPos, int* maxPos);
+bool ShowScrollBar(HWND hwnd, int bar, bool show); // SB_HORZ, SB_VERT or SB_BOTH
+bool EnableScrollBar(HWND hwnd, int bar, UINT arrows);
+// Scrolls the client area's pixels (within `scroll` and `clip`, client coordinates; null: the
+// whole client area) by (dx, dy). SW_INVALIDATE adds what was uncovered to the update region
+// (and returns it in `update` / `updateRect` when given); SW_SCROLLCHILDREN moves the child
+// windows too (ScrollWindow always moves them when `scroll` is null).
+inline constexpr UINT SW_SCROLLCHILDREN = 0x0001;
+inline constexpr UINT SW_INVALIDATE = 0x0002;
+inline constexpr UINT SW_ERASE = 0x0004;
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
+                   RECT* updateRect, UINT flags);
+bool ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
+
+// --- Files dropped from outside ---
+// A window that accepts files (WS_EX_ACCEPTFILES, set by DragAcceptFiles) is posted
+// WM_DROPFILES with an HDROP in WParam when files are dropped on it or on a child of it that
+// does not accept them itself. Names are UTF-8, of any length. The handle is the receiver's
+// until DragFinish; a finished or unknown handle is refused by every call.
+inline constexpr DWORD WS_EX_ACCEPTFILES = 0x00000010;
+struct HDROP__;
+using HDROP = HDROP__*;
+void DragAcceptFiles(HWND hwnd, bool accept);
+// file 0xFFFFFFFF: the number of names. Otherwise, without a buffer: the name's length in
+// bytes (no terminator); with one: copies as many whole characters as fit in size - 1 bytes,
+// terminates, and returns the bytes copied. 0 for a bad handle or index.
+UINT DragQueryFile(HDROP drop, UINT file, char* buffer, UINT size);
+// Where the drop happened, in the receiving window's client coordinates; true when that point
+// lies in the client area.
+bool DragQueryPoint(HDROP drop, POINT* pt);
+void DragFinish(HDROP drop);
+
+// --- Input method ---
+// Text composed with an input method reaches the focus window as WM_IME_STARTCOMPOSITION,
+// WM_IME_COMPOSITION for each change (GCS_COMPSTR | GCS_CURSORPOS while composing,
+// GCS_RESULTSTR with the committed text) and WM_IME_ENDCOMPOSITION. Left to DefWindowProc, a
+// result becomes one WM_IME_CHAR per character, and WM_IME_CHAR a posted WM_CHAR. A window
+// with no input context (ImmAssociateContext with null) gets typed text as plain WM_CHAR.
+struct HIMC__;
+using HIMC = HIMC__*;
+inline constexpr DWORD CFS_DEFAULT = 0x0000;
+inline constexpr DWORD CFS_RECT = 0x0001;
+inline constexpr DWORD CFS_POINT = 0x0002;
+inline constexpr DWORD CFS_FORCE_POSITION = 0x0020;
+// Where the composition shows: ptCurrentPos (and with CFS_RECT the area rcArea), in the
+// client coordinates of the window the context serves.
+struct COMPOSITIONFORM {
+    DWORD dwStyle = CFS_DEFAULT;
+    POINT ptCurrentPos;
+    RECT rcArea;
+};
+// The window's input context (null when it has none); every window starts with the shared
+// default context.
+HIMC ImmGetContext(HWND hwnd);
+bool ImmReleaseContext(HWND hwnd, HIMC imc);
+// Gives the window another context (null: none) and returns the one it had.
+HIMC ImmAssociateContext(HWND hwnd, HIMC imc);
+HIMC ImmCreateContext();
+bool ImmDestroyContext(HIMC imc); // the default context cannot be destroyed
+// GCS_COMPSTR or GCS_RESULTSTR: the string in UTF-8 (bytes copied, or needed when the buffer
+// is null or bufLen 0; never more than bufLen, and only whole characters); GCS_CURSORPOS: the caret
+// in the composition, in characters. -1 for a bad context or index.
+long ImmGetCompositionString(HIMC imc, DWORD index, void* buffer, DWORD bufLen);
+bool ImmSetCompositionWindow(HIMC imc, const COMPOSITIONFORM* form);
+bool ImmGetCompositionWindow(HIMC imc, COMPOSITIONFORM* form);
+bool ImmSetCompositionFont(HIMC imc, const gfx::TFontDesc* font);
+bool ImmGetCompositionFont(HIMC imc, gfx::TFontDesc* font);
+
 } // namespace win
 
 #include "platform/win/Menus.h"

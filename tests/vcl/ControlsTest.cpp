@@ -833,6 +833,7 @@ TEST_F(Stacking, RecreatingAParentRemakesItsChildrenShown) {
 TEST_F(Stacking, UnhandledWheelGoesToTheParent) {
     TForm* form = MakeForm();
     auto* c = new TLogWin(form);
+    c->SetBounds(10, 10, 50, 50);
     c->SetParent(form);
     Strings seen;
     c->OnMouseWheel = [&](TObject*, TShiftState, int delta, TPoint, bool& handled) {
@@ -846,6 +847,7 @@ TEST_F(Stacking, UnhandledWheelGoesToTheParent) {
     form->Show();
     wt::ProcessMessages();
     ASSERT_TRUE(c->Focused());
+    wt::MoveMouse(Centre(c).X, Centre(c).Y); // the wheel turns what lies under the pointer
     wt::Wheel(-120);
     wt::Wheel(120);
     wt::ProcessMessages();

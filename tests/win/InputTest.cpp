@@ -347,13 +347,17 @@ TEST_F(Mouse, LeaveTrackingClientAndNonClient) {
     EXPECT_EQ(Names(h, {"WM_MOUSELEAVE"}).size(), 1u);
 }
 
-TEST_F(Mouse, WheelGoesToTheFocusAndUpToTheParent) {
+TEST_F(Mouse, WheelGoesToTheWindowUnderThePointerAndUpToTheParent) {
     HWND parent = MakeWindow(0, 0, 300, 200, WS_POPUP | WS_VISIBLE);
     HWND child = MakeWindow(10, 10, 50, 50, WS_CHILD | WS_VISIBLE, 0, kLog, parent);
-    SetFocus(child);
+    HWND focused = MakeWindow(100, 10, 50, 50, WS_CHILD | WS_VISIBLE, 0, kLog, parent);
+    SetFocus(focused);
+    wt::MoveMouse(20, 20);
+    wt::ProcessMessages();
     gLog.clear();
     wt::Wheel(-WHEEL_DELTA);
     wt::ProcessMessages();
+    EXPECT_TRUE(Names(focused, {"WM_MOUSEWHEEL"}).empty());
     ASSERT_EQ(Names(child, {"WM_MOUSEWHEEL"}).size(), 1u);
     ASSERT_EQ(Names(parent, {"WM_MOUSEWHEEL"}).size(), 1u);
     for (const TLogEntry& e : gLog) {

@@ -94,6 +94,13 @@ std::string MsgName(UINT msg) {
         {WM_DRAWITEM, "WM_DRAWITEM"},
         {WM_SYSKEYDOWN, "WM_SYSKEYDOWN"},
         {WM_SYSKEYUP, "WM_SYSKEYUP"},
+        {WM_HSCROLL, "WM_HSCROLL"},
+        {WM_VSCROLL, "WM_VSCROLL"},
+        {WM_DROPFILES, "WM_DROPFILES"},
+        {WM_IME_STARTCOMPOSITION, "WM_IME_STARTCOMPOSITION"},
+        {WM_IME_COMPOSITION, "WM_IME_COMPOSITION"},
+        {WM_IME_ENDCOMPOSITION, "WM_IME_ENDCOMPOSITION"},
+        {WM_IME_CHAR, "WM_IME_CHAR"},
     };
     auto it = names.find(msg);
     return it == names.end() ? "0x" + std::to_string(msg) : it->second;
