@@ -38,12 +38,47 @@ private:
     TBitmap32& FBuffer;
 };
 
+// The published properties, registered once for component streaming. About only shows in the
+// designer: never written.
+void RegisterCtrlsClasses() {
+    static const bool done = [] {
+        using vcl::RegisterClass;
+        RegisterClass<TVaDiroCustomControl, vcl::TCustomPaintBox32>("TVaDiroCustomControl")
+            .Enumeration<TKvAboutInfo>("About", &TVaDiroCustomControl::About,
+                                       &TVaDiroCustomControl::SetAbout, {"aiVaDiroComponent"})
+            .Stored(false)
+            .Boolean("Transparent", &TVaDiroCustomControl::Transparent,
+                     &TVaDiroCustomControl::SetTransparent)
+            .Default(true)
+            .Boolean("AutoInvalidate", &TVaDiroCustomControl::AutoInvalidate,
+                     &TVaDiroCustomControl::SetAutoInvalidate)
+            .Default(false)
+            .Boolean("EraseBackground", &TVaDiroCustomControl::EraseBackground,
+                     &TVaDiroCustomControl::SetEraseBackground)
+            .Default(false);
+        RegisterClass<TVaDiroCustomLayerControl, vcl::TCustomImage32>("TVaDiroCustomLayerControl")
+            .Enumeration<TKvAboutInfo>("About", &TVaDiroCustomLayerControl::About,
+                                       &TVaDiroCustomLayerControl::SetAbout, {"aiVaDiroComponent"})
+            .Stored(false)
+            .Boolean("Transparent", &TVaDiroCustomLayerControl::Transparent,
+                     &TVaDiroCustomLayerControl::SetTransparent)
+            .Default(false);
+        RegisterClass<TKvCustomControl, vcl::TCustomPaintBox32>("TKvCustomControl")
+            .Enumeration<TKvAboutInfo>("About", &TKvCustomControl::About,
+                                       &TKvCustomControl::SetAbout, {"aiVaDiroComponent"})
+            .Stored(false);
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 // --- TVaDiroCustomControl ---------------------------------------------------------------------
 
 TVaDiroCustomControl::TVaDiroCustomControl(vcl::TComponent* AOwner)
     : vcl::TCustomPaintBox32(AOwner) {
+    RegisterCtrlsClasses();
     FColor = gfx::clWhite;
     FParentColor = false;
     SetBufferOversize(0);
@@ -208,6 +243,7 @@ void TVaDiroCustomControl::Dispatch(TMessage& Message) {
 
 TVaDiroCustomLayerControl::TVaDiroCustomLayerControl(vcl::TComponent* AOwner)
     : vcl::TCustomImage32(AOwner) {
+    RegisterCtrlsClasses();
     if (!IsDesigning(this)) {
         TKvWinControlHelperObj()->Add(this);
         FRegistered = true;
@@ -273,7 +309,9 @@ void TVaDiroCustomLayerControl::Dispatch(TMessage& Message) {
 
 // --- TKvCustomControl -------------------------------------------------------------------------
 
-TKvCustomControl::TKvCustomControl(vcl::TComponent* AOwner) : vcl::TCustomPaintBox32(AOwner) {}
+TKvCustomControl::TKvCustomControl(vcl::TComponent* AOwner) : vcl::TCustomPaintBox32(AOwner) {
+    RegisterCtrlsClasses();
+}
 
 void TKvCustomControl::CreateParams(vcl::TCreateParams& Params) {
     vcl::TCustomPaintBox32::CreateParams(Params);

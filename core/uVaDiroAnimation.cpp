@@ -8,8 +8,34 @@ namespace vadiro {
 
 using vcl::TComponentRef;
 
+namespace {
+
+void RegisterAnimationClasses() {
+    static const bool done = [] {
+        using vcl::RegisterClass;
+        RegisterClass<TVaDiroCustomAnimation, TVaDiroCustomControl>("TVaDiroCustomAnimation");
+        RegisterClass<TVaDiroAnimation, TVaDiroCustomAnimation>("TVaDiroAnimation")
+            .Integer("CurrentFrame", &TVaDiroAnimation::CurrentFrame,
+                     &TVaDiroAnimation::SetCurrentFrame)
+            .Default(0)
+            .Boolean("AutoSize", &TVaDiroAnimation::AutoSize, &TVaDiroAnimation::SetAutoSize)
+            .Default(true)
+            .Integer("Delay", &TVaDiroAnimation::Delay, &TVaDiroAnimation::SetDelay)
+            .Default(68)
+            .Boolean("Loop", &TVaDiroAnimation::Loop, &TVaDiroAnimation::SetLoop)
+            .Default(true)
+            .Boolean("Reverse", &TVaDiroAnimation::Reverse, &TVaDiroAnimation::SetReverse)
+            .Default(false);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
 TVaDiroCustomAnimation::TVaDiroCustomAnimation(vcl::TComponent* AOwner)
     : TVaDiroCustomControl(AOwner) {
+    RegisterAnimationClasses();
     FTimer = std::make_unique<uKvSimpleTimer::TSimpleTimer>(1000,
                                                             [this](vcl::TObject*) { DoOnTimer(); });
     FImagesChangeLink.OnChange = [this](vcl::TObject* Sender) { ImagesChange(Sender); };

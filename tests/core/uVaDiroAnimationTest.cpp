@@ -3,6 +3,7 @@
 // the image list's lifetime, and the control freed from its own events.
 #include "core/uVaDiroAnimation.h"
 #include "core/uKvSimpleTimer.h"
+#include "platform/vcl/Streaming.h"
 #include "vcl/VclTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,29 @@ TEST_F(Animation, FreedFromItsOwnEvents) {
     wt::AdvanceTime(68 * 5);
     EXPECT_FALSE(ref2);
     EXPECT_EQ(uKvSimpleTimer::GetSimpleTimerCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Animation, SettingsTravelThroughTheTextForm) {
+    FAnim->SetName("Anim");
+    FAnim->SetDelay(40);
+    FAnim->SetLoop(false);
+    FAnim->SetReverse(true);
+    FAnim->SetTransparent(false);
+    const std::string text = WriteComponentToText(FAnim);
+    EXPECT_NE(text.find("Delay = 40"), std::string::npos) << text;
+    EXPECT_EQ(text.find("About"), std::string::npos) << text;
+    EXPECT_EQ(text.find("AutoSize"), std::string::npos) << text; // at its default
+    TVaDiroAnimation* copy = new TVaDiroAnimation(nullptr);
+    std::unique_ptr<TVaDiroAnimation> owned(copy);
+    ReadComponentFromText(text, copy);
+    EXPECT_EQ(copy->Delay(), 40);
+    EXPECT_FALSE(copy->Loop());
+    EXPECT_TRUE(copy->Reverse());
+    EXPECT_FALSE(copy->Transparent());
 }
 
 } // namespace
