@@ -451,6 +451,47 @@ TEST(ParentImage, WithoutAParentIsWhite) {
     EXPECT_EQ(b.Pixel(0, 0), 0xFFFFFFFFu);
 }
 
+// The canvas forms: a plain form parent paints itself and the siblings beneath; no parent gives
+// white over the rectangle's size (GetParentImage) or the canvas's clip (GetParentImageEx).
+TEST_F(SkinnedControl, CanvasCapturesLetThePlainParentPaint) {
+    TForm* f = GradientForm();
+    auto* block = new TBlock(f);
+    block->SetParent(f);
+    block->SetBounds(20, 10, 30, 25);
+    auto* c = new TProbe(f);
+    c->SetParent(f);
+    c->SetBounds(30, 20, 40, 30);
+    wt::ProcessMessages();
+    TBitmap32 ref;
+    PaintReference(ref, 200, 150, kLeft, kRight, {gfx::Bounds(20, 10, 30, 25)});
+    for (int variant = 0; variant < 2; ++variant) {
+        TBitmap32 target(40, 30);
+        win::HDC dc = win::CreateBitmapDC(&target);
+        {
+            TCanvas canvas(dc);
+            if (variant == 0)
+                GetParentImage(c, canvas, c->BoundsRect());
+            else
+                GetParentImageEx(c, canvas);
+        }
+        win::DeleteDC(dc);
+        EXPECT_EQ(FirstDifference(target, ref, 30, 20), "") << variant;
+    }
+    TProbe orphan(nullptr);
+    TBitmap32 target(10, 10);
+    target.Clear(0xFF000000);
+    win::HDC dc = win::CreateBitmapDC(&target);
+    {
+        TCanvas canvas(dc);
+        GetParentImage(&orphan, canvas, gfx::Rect(0, 0, 4, 3));
+        EXPECT_EQ(target.Pixel(3, 2), 0xFFFFFFFFu);
+        EXPECT_EQ(target.Pixel(4, 3), 0xFF000000u);
+        GetParentImageEx(&orphan, canvas);
+        EXPECT_EQ(target.Pixel(9, 9), 0xFFFFFFFFu);
+    }
+    win::DeleteDC(dc);
+}
+
 TEST_F(SkinnedControl, PaintControlsPutsWindowlessChildrenOntoADC) {
     TForm* f = GradientForm();
     auto* block = new TBlock(f);
