@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-// --- TKvFormSkinHelper --------------------------------------------------------------------------
+// --- TKvFormSkinHelper ---
 
 TKvFormSkinHelper::TKvFormSkinHelper() {
     FWatcher = std::make_unique<TRegistryWatcher>([this](vcl::TComponent* Gone) {
@@ -99,7 +99,7 @@ std::vector<std::weak_ptr<TFormSkinHelperDataRec>> TKvFormSkinHelper::Snapshot()
     return result;
 }
 
-// --- TKvWinControlHelper ------------------------------------------------------------------------
+// --- TKvWinControlHelper ---
 
 TKvWinControlHelper::TKvWinControlHelper() {
     FWatcher = std::make_unique<TRegistryWatcher>([this](vcl::TComponent* Gone) {
@@ -144,7 +144,7 @@ std::vector<vcl::TComponentRef<vcl::TWinControl>> TKvWinControlHelper::Snapshot(
     return result;
 }
 
-// --- the registries of the process --------------------------------------------------------------
+// --- the registries of the process ---
 
 namespace {
 

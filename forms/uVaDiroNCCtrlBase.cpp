@@ -28,7 +28,7 @@ bool IsDestroying(const vcl::TComponent* C) {
 
 } // namespace
 
-// --- TNCCtrlPos ---------------------------------------------------------------------------------
+// --- TNCCtrlPos ---
 
 TNCCtrlPos::TNCCtrlPos(vcl::TForm* AForm) : FForm(AForm) {
     RegisterNCCtrlBaseClasses();
@@ -93,7 +93,7 @@ void TNCCtrlPos::DoChanged() {
     call(this);
 }
 
-// --- TVaDiroNCCtrlBase::TBusy -------------------------------------------------------------------
+// --- TVaDiroNCCtrlBase::TBusy ---
 
 TVaDiroNCCtrlBase::TBusy::TBusy(TVaDiroNCCtrlBase* Ctrl) : FCtrl(Ctrl), FAlive(Ctrl) {
     ++Ctrl->FEventDepth;
@@ -110,7 +110,7 @@ TVaDiroNCCtrlBase::TBusy::~TBusy() {
         win::PostMessage(FCtrl->FForm->Handle(), MM_DESTORYNCCTRL, FCtrl->FId, 0);
 }
 
-// --- TVaDiroNCCtrlBase --------------------------------------------------------------------------
+// --- TVaDiroNCCtrlBase ---
 
 TVaDiroNCCtrlBase::TVaDiroNCCtrlBase(vcl::TComponent* AOwner)
     : vcl::TComponent(AOwner), FForm(dynamic_cast<vcl::TForm*>(AOwner)) {
@@ -313,7 +313,7 @@ void TVaDiroNCCtrlBase::DoTimer() {
     }
 }
 
-// --- TKvNCCtrlList ------------------------------------------------------------------------------
+// --- TKvNCCtrlList ---
 
 TKvNCCtrlList::~TKvNCCtrlList() {
     for (const TItem& item : FItems) {
@@ -402,7 +402,7 @@ std::vector<vcl::TComponentRef<TVaDiroNCCtrlBase>> TKvNCCtrlList::Snapshot() con
     return result;
 }
 
-// --- Streaming ----------------------------------------------------------------------------------
+// --- Streaming ---
 
 void RegisterNCCtrlBaseClasses() {
     static const bool done = [] {

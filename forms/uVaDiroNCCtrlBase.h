@@ -271,6 +271,14 @@ private:
     // The control is being destroyed: drop its entry.
     void Forget(TVaDiroNCCtrlBase* Ctrl);
     std::vector<TItem> FItems;
+
+public:
+    // Expires when the list is destroyed: for holders that may outlive the list (a layered
+    // border keeps its form's list).
+    std::weak_ptr<const void> Lifetime() const { return FLifetime; }
+
+private:
+    std::shared_ptr<const void> FLifetime = std::make_shared<char>(0);
 };
 
 // Registers the stored properties of the classes above (done by their constructors).

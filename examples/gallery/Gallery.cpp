@@ -2,6 +2,7 @@
 
 #include "core/uKvGr32Lib.h"
 #include "core/uVaDiroIntf.h"
+#include "forms/uVaDiroMenu.h"
 #include "platform/gfx/VectorPath.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/win/Windows.h"
@@ -459,6 +460,8 @@ void TGalleryForm::MakeMenus() {
     leaf(NewItem(insert, "&Date"));
     leaf(NewItem(insert, "&Symbol"));
     SetPopupMenu(FContextMenu);
+    // Every drop-down and popup menu of the form drawn from the skin.
+    new vadiro::TVaDiroMenu(this);
 }
 
 TGalleryForm::~TGalleryForm() {

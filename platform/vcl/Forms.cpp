@@ -711,7 +711,10 @@ void TCustomForm::Dispatch(TMessage& Message) {
                 FWindowState = TWindowState::wsMaximized;
             else if (Message.WParam == SIZE_MINIMIZED)
                 FWindowState = TWindowState::wsMinimized;
-            else if (FHandle && !IsIconic(FHandle) && !IsZoomed(FHandle))
+            // The WM_SIZE of a window being made, before it is shown, says nothing of the
+            // state the form was given to show in.
+            else if (FHandle && IsWindowVisible(FHandle) && !IsIconic(FHandle) &&
+                     !IsZoomed(FHandle))
                 FWindowState = TWindowState::wsNormal;
         }
         break;

@@ -450,8 +450,10 @@ void TMenuItem::ItemInfo(MENUITEMINFO& mi, std::string& text, bool OwnerDraw) co
     mi.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING | MIIM_DATA;
     mi.wID = FCommand;
     mi.dwItemData = FCommand;
+    // In an owner-drawn menu the separators are the owner's too, so that a menu drawn as one
+    // picture (a skin) gets its lines in the same picture.
     mi.fType = (IsLine() ? MFT_SEPARATOR : 0) | (FRadioItem ? MFT_RADIOCHECK : 0) |
-               (OwnerDraw && !IsLine() ? MFT_OWNERDRAW : 0);
+               (OwnerDraw ? MFT_OWNERDRAW : 0);
     mi.fState =
         (FChecked ? MFS_CHECKED : 0) | (FEnabled ? 0 : MFS_GRAYED) | (FDefault ? MFS_DEFAULT : 0);
     text = FCaption;
@@ -763,6 +765,10 @@ TPopupList& DefaultList() {
 
 TPopupList* PopupList = &DefaultList();
 
+namespace {
+TComponentRef<TPopupMenu> gActivePopupMenu;
+} // namespace
+
 TPopupMenu::TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {
     PopupList->Add(this);
 }
@@ -789,6 +795,14 @@ void TPopupMenu::Popup(int X, int Y) {
     if (!alive) return;
     Items()->InitiateActions();
     if (!alive) return;
+    // Known as the menu in its loop until the loop returns (an inner Popup, which the window
+    // system refuses while a loop runs, leaves the outer one in place).
+    TComponentRef<TPopupMenu> outer = gActivePopupMenu;
+    gActivePopupMenu = this;
+    struct TRestore {
+        TComponentRef<TPopupMenu>& Outer;
+        ~TRestore() { gActivePopupMenu = Outer.Get(); }
+    } restore{outer};
     TrackPopupMenu(Handle(), TPM_LEFTALIGN | TPM_RIGHTBUTTON, X, Y, 0, PopupList->Window(),
                    nullptr);
 }
@@ -1013,6 +1027,10 @@ void RegisterMenuClasses() {
         .Component<TPopupMenu>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
     RegisterClass<TCustomForm, TWinControl>("TCustomForm")
         .Component<TMainMenu>("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+}
+
+TPopupMenu* ActivePopupMenu() {
+    return gActivePopupMenu.Get();
 }
 
 } // namespace vcl

@@ -292,4 +292,8 @@ bool ContextPopup(TControl* Control, TMessage& Message);
 // Registers the menu classes for component streaming (runs once).
 void RegisterMenuClasses();
 
+// The popup menu whose menu loop runs (Popup), null when none does or it was freed meanwhile;
+// the popup list's window tells by it whose loop a notification belongs to.
+TPopupMenu* ActivePopupMenu();
+
 } // namespace vcl

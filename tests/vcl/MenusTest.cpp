@@ -445,3 +445,72 @@ TEST_F(Menus, AWindowlessControlsContextMenuShowsFromItsParent) {
     EXPECT_EQ(gEvents, (Strings{"popup Label", "Cut1 click"}));
     EXPECT_EQ(popup->PopupPoint(), c);
 }
+
+namespace {
+
+// Logs which popup menu the framework reports in its loop at each notification.
+class TActiveMenuList : public TPopupList {
+public:
+    void WndProc(TMessage& m) override {
+        if (m.Msg == win::WM_ENTERMENULOOP || m.Msg == win::WM_EXITMENULOOP) {
+            TPopupMenu* a = ActivePopupMenu();
+            gEvents.push_back(a ? a->Name() : "none");
+        }
+        if (m.Msg == win::WM_EXITMENULOOP && FreeAtExit) {
+            delete FreeAtExit;
+            FreeAtExit = nullptr;
+            gEvents.push_back(ActivePopupMenu() ? "still" : "gone");
+        }
+        TPopupList::WndProc(m);
+    }
+    TPopupMenu* FreeAtExit = nullptr;
+};
+
+} // namespace
+
+// The popup menu whose loop runs is known from its loop's start to its end; none before and
+// after, and none once it was freed inside its loop.
+TEST_F(Menus, ThePopupMenuInItsLoopIsKnown) {
+    auto* popup = new TPopupMenu(Form);
+    popup->SetName("Popup1");
+    NewItem(Form, "Cut1", "Cu&t", popup->Items());
+    TPopupList* old = PopupList;
+    TActiveMenuList mine;
+    for (int i = 0; i < old->Count(); ++i)
+        mine.Add(old->Items(i));
+    PopupList = &mine;
+    EXPECT_EQ(ActivePopupMenu(), nullptr);
+    wt::Key(win::VK_ESCAPE);
+    popup->Popup(200, 200);
+    EXPECT_EQ(ActivePopupMenu(), nullptr);
+    mine.FreeAtExit = popup;
+    wt::Key(win::VK_ESCAPE);
+    popup->Popup(200, 200);
+    wt::ProcessMessages();
+    PopupList = old;
+    EXPECT_EQ(gEvents, (Strings{"Popup1", "Popup1", "Popup1", "Popup1", "gone"}));
+    EXPECT_EQ(ActivePopupMenu(), nullptr);
+}
+
+// In an owner-drawn menu the separators are measured and drawn by their items too.
+TEST_F(Menus, SeparatorsOfOwnerDrawnMenusAreOwnerDrawn) {
+    auto* popup = new TPopupMenu(Form);
+    popup->SetOwnerDraw(true);
+    NewItem(Form, "A1", "A", popup->Items());
+    TMenuItem* line = NewItem(Form, "L1", cLineCaption, popup->Items());
+    NewItem(Form, "B1", "B", popup->Items());
+    int measured = 0, drawn = 0;
+    line->OnMeasureItem = [&](TObject*, TCanvas*, int&, int& h) {
+        ++measured;
+        h = 5;
+    };
+    line->OnAdvancedDrawItem = [&](TObject*, TCanvas*, TRect r, TOwnerDrawState) {
+        ++drawn;
+        EXPECT_EQ(r.Height(), 5);
+    };
+    wt::Key(win::VK_ESCAPE);
+    popup->Popup(300, 300);
+    wt::ProcessMessages();
+    EXPECT_EQ(measured, 1);
+    EXPECT_EQ(drawn, 1);
+}

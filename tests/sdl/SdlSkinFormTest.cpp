@@ -1,0 +1,234 @@
+// A skinned form in a real (virtual) X server: dragged by its title bar, sized by an edge and
+// a corner, maximized by a double click on the title bar, all with input injected through
+// XTEST; after each gesture the screen shows what the window system composed, wherever the
+// desktop below does not show through.
+#include "forms/uVaDiroForm.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/HeadlessBackend.h"
+#include "platform/win/SdlBackend.h"
+#include "tests/sdl/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace win;
+using sdltest::TXServer;
+using Clock = std::chrono::steady_clock;
+
+class TDisplayEnv {
+public:
+    explicit TDisplayEnv(const char* value) {
+        if (const char* old = std::getenv("DISPLAY")) FOld = old;
+        setenv("DISPLAY", value, 1);
+    }
+    ~TDisplayEnv() {
+        if (FOld)
+            setenv("DISPLAY", FOld->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::optional<std::string> FOld;
+};
+
+// Runs messages and shows what changed until `done` holds or `seconds` pass.
+bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 10) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        win::testing::ProcessMessages();
+        backend.Present();
+        if (done()) return true;
+        if (Clock::now() > end) return false;
+        backend.WaitForInput(20);
+    }
+}
+
+std::string Hex(gfx::TColor32 c) {
+    char s[16];
+    std::snprintf(s, sizeof s, "$%08X", unsigned(c));
+    return s;
+}
+
+// The screen within rect against the window system's own composition of the windows there,
+// at the pixels an opaque window pixel covers (elsewhere the X desktop shows through).
+bool ScreenAgrees(TXServer& x, const RECT& rect, std::string& why) {
+    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    gfx::TBitmap32 desk(w, h), win, actual;
+    std::vector<bool> known(size_t(w) * size_t(h), false);
+    std::vector<HWND> order;
+    for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT))
+        order.insert(order.begin(), t);
+    for (HWND t : order) {
+        RECT r;
+        if (!IsWindowVisible(t) || !ComposeWindowImage(t, win) || !GetWindowRect(t, &r)) continue;
+        for (int y = 0; y < win.Height(); ++y)
+            for (int xx = 0; xx < win.Width(); ++xx) {
+                int dx = r.Left + xx, dy = r.Top + y;
+                if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
+                gfx::TColor32 p = win.Pixel(xx, y);
+                desk.SetPixel(dx, dy, gfx::MergeColor32(p, desk.Pixel(dx, dy)));
+                if ((p >> 24) == 255) known[size_t(dy) * size_t(w) + size_t(dx)] = true;
+            }
+    }
+    if (!x.ReadScreen(rect, actual)) {
+        why = "the screen could not be read";
+        return false;
+    }
+    int bad = 0, checked = 0;
+    for (int y = 0; y < rect.Height(); ++y)
+        for (int xx = 0; xx < rect.Width(); ++xx) {
+            int dx = rect.Left + xx, dy = rect.Top + y;
+            if (dx < 0 || dy < 0 || dx >= w || dy >= h ||
+                !known[size_t(dy) * size_t(w) + size_t(dx)])
+                continue;
+            ++checked;
+            gfx::TColor32 e = desk.Pixel(dx, dy) | 0xFF000000u, a = actual.Pixel(xx, y);
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > 3) {
+                    if (!bad++)
+                        why = "first at (" + std::to_string(xx) + ", " + std::to_string(y) +
+                              "): expected " + Hex(e) + ", screen " + Hex(a);
+                    break;
+                }
+        }
+    if (checked == 0) why = "no pixel of a window to compare";
+    if (bad) why = std::to_string(bad) + " pixels differ; " + why;
+    return bad == 0 && checked > 0;
+}
+
+class SdlSkinForm : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TXServer(true); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
+        Env.emplace(Server->Name().c_str());
+        auto b = std::make_unique<TSdlBackend>();
+        Sdl = b.get();
+        SetBackend(std::move(b));
+        Form = std::make_unique<vcl::TForm>(nullptr);
+        Form->SetBounds(100, 100, 300, 200);
+        Skin = new vadiro::TVaDiroForm(Form.get());
+        Skin->SetTitlerColor(gfx::TColor(0x00C08020));
+        Skin->SetColor(gfx::TColor(0x00E0E8F0));
+        Skin->SetActiveGradient(false);
+        Form->Show();
+        // Shown skinned: it turns opaque once its first showing is done.
+        ASSERT_TRUE(PumpUntil(*Sdl, [&] {
+            return Sdl->NativeWindow(Form->Handle()) && !Form->AlphaBlend();
+        })) << "the form never showed";
+    }
+    void TearDown() override {
+        Form.reset();
+        if (Sdl) win::testing::ResetDesktop();
+        Sdl = nullptr;
+        Env.reset();
+    }
+    RECT FormRect() {
+        RECT r;
+        GetWindowRect(Form->Handle(), &r);
+        return r;
+    }
+    // Press at `from`, move in four steps to `to`, release: queued whole, since the move and
+    // size loops run inside the dispatch of the press.
+    void Drag(POINT from, POINT to) {
+        Server->MovePointer(from.X, from.Y);
+        Server->Button(1, true);
+        for (int step = 1; step <= 4; ++step)
+            Server->MovePointer(from.X + (to.X - from.X) * step / 4,
+                                from.Y + (to.Y - from.Y) * step / 4);
+        Server->Button(1, false);
+    }
+    ::testing::AssertionResult ScreenMatches() {
+        std::string why;
+        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, FormRect(), why); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
+    }
+    // The window at its place and size, the native window with it, and the screen showing it.
+    ::testing::AssertionResult SettlesAt(const RECT& want) {
+        if (!PumpUntil(*Sdl, [&] { return FormRect() == want; })) {
+            RECT r = FormRect();
+            return ::testing::AssertionFailure() << "the form is at (" << r.Left << ", " << r.Top
+                                                 << ") " << r.Width() << " x " << r.Height();
+        }
+        POINT native;
+        if (!Server->WindowOrigin(Sdl->NativeWindow(Form->Handle()), native) ||
+            native != want.TopLeft())
+            return ::testing::AssertionFailure() << "the native window is elsewhere";
+        return ScreenMatches();
+    }
+
+    static inline TXServer* Server = nullptr;
+    std::optional<TDisplayEnv> Env;
+    TSdlBackend* Sdl = nullptr;
+    std::unique_ptr<vcl::TForm> Form;
+    vadiro::TVaDiroForm* Skin = nullptr;
+};
+
+} // namespace
+
+TEST_F(SdlSkinForm, TheSkinnedFormShowsAsComposed) {
+    EXPECT_TRUE(ScreenMatches());
+    // The title colour is on the screen, not a frame of the window system.
+    gfx::TBitmap32 shot;
+    RECT r = FormRect();
+    ASSERT_TRUE(Server->ReadScreen(gfx::Bounds(r.Left + 150, r.Top + 5, 1, 1), shot));
+    EXPECT_EQ(shot.Pixel(0, 0) & 0xFFFFFF, 0x2080C0u);
+}
+
+TEST_F(SdlSkinForm, DraggedByItsTitleBar) {
+    RECT before = FormRect();
+    Drag({before.Left + 150, before.Top + 12}, {before.Left + 210, before.Top + 52});
+    EXPECT_TRUE(SettlesAt(gfx::Bounds(before.Left + 60, before.Top + 40, 300, 200)));
+}
+
+TEST_F(SdlSkinForm, SizedByAnEdgeAndACorner) {
+    RECT r = FormRect();
+    Drag({r.Right - 2, r.Top + 100}, {r.Right + 38, r.Top + 100});
+    EXPECT_TRUE(SettlesAt(gfx::Bounds(r.Left, r.Top, 340, 200)));
+    r = FormRect();
+    Drag({r.Right - 3, r.Bottom - 3}, {r.Right + 27, r.Bottom + 17});
+    EXPECT_TRUE(SettlesAt(gfx::Bounds(r.Left, r.Top, 370, 220)));
+    // The rounded shape follows the new size: the corner pixel is cut again.
+    HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+    GetWindowRgn(Form->Handle(), rgn);
+    EXPECT_FALSE(PtInRegion(rgn, 369, 219));
+    EXPECT_TRUE(PtInRegion(rgn, 369, 110));
+    DeleteObject(rgn);
+}
+
+TEST_F(SdlSkinForm, MaximizedByADoubleClickOnItsTitleBar) {
+    const RECT normal = FormRect();
+    MONITORINFO mi;
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(Form->Handle(), MONITOR_DEFAULTTONEAREST), &mi));
+    POINT p{normal.Left + 150, normal.Top + 12};
+    Server->MovePointer(p.X, p.Y);
+    for (int i = 0; i < 2; ++i) {
+        Server->Button(1, true);
+        Server->Button(1, false);
+    }
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return IsZoomed(Form->Handle()) != 0; })) << "no maximize";
+    EXPECT_TRUE(SettlesAt(mi.rcWork));
+    // Again on the title bar: back to where it was.
+    Server->MovePointer(mi.rcWork.Left + 150, mi.rcWork.Top + 12);
+    for (int i = 0; i < 2; ++i) {
+        Server->Button(1, true);
+        Server->Button(1, false);
+    }
+    EXPECT_TRUE(SettlesAt(normal));
+}
