@@ -6,6 +6,7 @@
 #include "controls/uVaDiroCtrls.h"
 #include "core/uGR32_Png.h"
 #include "core/uVaDiroIntf.h"
+#include "forms/uVaDiroForm.h"
 #include "forms/uVaDiroHelper.h"
 #include "platform/vcl/Forms.h"
 
@@ -675,13 +676,24 @@ void ClassicCapture(vcl::TControl* Control, win::HDC DC) {
     }
 }
 
-// The finished picture of a skin form on Form and how far the form's client area lies into it
-// (its frame width across; down by the title too in picture style). Null when the form carries
-// no skin form.
-const TBitmap32* SkinFormPicture(vcl::TForm* Form, bool /*ScaledTitle*/, gfx::TPoint& /*Shift*/) {
-    PFormSkinHelperData entry = TKvFormSkinHelperObj()->Get(Form);
-    if (!entry || !entry->VaDiroObj) return nullptr;
-    return nullptr;
+// The finished background picture of the skin form Skin on Form, and where the form's client
+// area lies in it: the colour style's picture starts at the client area, the picture style's
+// at the window's top-left, so the client area lies in it where it lies in the window (after
+// the frame and the title, when the form has them). Taking the window's own client origin
+// keeps the pixels exactly those the skin form paints under the control, whatever decides
+// the frame (border style, maximizing, a layered border drawing it). Null without a picture.
+const TBitmap32* SkinFormPicture(vcl::TForm* Form, TVaDiroForm* Skin, gfx::TPoint& Shift) {
+    Shift = {0, 0};
+    const TBitmap32* picture = Skin ? Skin->BackgroundPicture() : nullptr;
+    if (!picture || picture->Empty()) return nullptr;
+    if (Skin->Style() == TVaDiroStyle::ssPicture && Form->HandleAllocated()) {
+        win::HWND h = Form->Handle();
+        win::RECT wr;
+        win::POINT o{0, 0};
+        if (win::GetWindowRect(h, &wr) && win::ClientToScreen(h, &o))
+            Shift = {o.X - wr.Left, o.Y - wr.Top};
+    }
+    return picture;
 }
 
 // The finished picture a skinned parent offers for the control's rectangle R (shifted into
@@ -690,8 +702,10 @@ const TBitmap32* ParentPicture(vcl::TControl* Control, gfx::TRect& R) {
     vcl::TWinControl* parent = Control->Parent();
     if (IsDesigning(Control)) return nullptr;
     if (auto* form = dynamic_cast<vcl::TForm*>(parent)) {
+        PFormSkinHelperData entry = TKvFormSkinHelperObj()->Get(form);
+        if (!entry || !entry->VaDiroObj) return nullptr;
         gfx::TPoint shift{0, 0};
-        const TBitmap32* pic = SkinFormPicture(form, true, shift);
+        const TBitmap32* pic = SkinFormPicture(form, entry->VaDiroObj, shift);
         if (pic) ShiftRect(R, shift);
         return pic;
     }
@@ -753,7 +767,7 @@ void GetParentImage(vcl::TControl* Control, vcl::TCanvas& Dest, const gfx::TRect
                     ch = char(std::toupper(static_cast<unsigned char>(ch)));
                 if (name != "TVADIROFORM") continue;
                 gfx::TPoint shift{0, 0};
-                source = SkinFormPicture(form, false, shift);
+                source = SkinFormPicture(form, dynamic_cast<TVaDiroForm*>(c), shift);
                 ShiftRect(R, shift);
                 break;
             }

@@ -4,7 +4,9 @@
 // library's messages.
 #include "controls/uVaDiroCtrls.h"
 #include "core/uKvComm.h"
+#include "forms/uVaDiroForm.h"
 #include "forms/uVaDiroHelper.h"
+#include "resources/uVaDiroResManager.h"
 #include "support/TestUtil.h"
 #include "vcl/VclTestUtil.h"
 
@@ -439,6 +441,71 @@ TEST_F(SkinnedControl, LayerControlCapturesOnlyWhenAsked) {
     EXPECT_EQ(FirstDifference(l->Buffer(), ref, 30, 20), "");
     l->Perform(CWM_CheckParentBg, 0, 0);
     EXPECT_TRUE(l->RedrawBackground());
+}
+
+// A skin form that counts its client paints.
+class TCountingSkin : public TVaDiroForm {
+public:
+    using TVaDiroForm::TVaDiroForm;
+    int ClientPaints = 0;
+    void DrawClient(win::HDC DC) override {
+        ++ClientPaints;
+        TVaDiroForm::DrawClient(DC);
+    }
+};
+
+// On a skinned form, in either style, framed or not, a transparent control shows exactly the
+// background the skin form paints under it, copied from the skin form's finished picture: the
+// form does not paint again for it.
+TEST_F(SkinnedControl, OnASkinnedFormShowsTheFormsBackground) {
+    gfx::TBitmap32 art(37, 23);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            art.SetPixel(x, y, gfx::Color32(uint8_t(x * 7), uint8_t(y * 11), uint8_t(x * y)));
+    TVaDiroResManagerObj()->AddRes(art, "CtrlsTestArt", "");
+    for (TVaDiroStyle style : {TVaDiroStyle::ssColor, TVaDiroStyle::ssPicture})
+        for (TBorderStyle border : {TBorderStyle::bsSizeable, TBorderStyle::bsNone}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "style " << int(style) << " border " << int(border));
+            TForm* form = MakeForm(100, 100, 220, 160);
+            form->SetBorderStyle(border);
+            auto* skin = new TCountingSkin(form);
+            skin->SetStyle(style);
+            skin->SetFillStyle(TKvFillStyle::mfsTile);
+            skin->SetCustomPicture("CtrlsTestArt");
+            skin->SetFramWidth(2);
+            skin->SetTitleHeight(27);
+            form->Show();
+            wt::ProcessMessages();
+            wt::AdvanceTime(40); // the skinned form turns opaque
+            wt::ProcessMessages();
+            TBitmap32 shown;
+            wt::CaptureWindow(form->Handle(), shown);
+            win::RECT wr;
+            win::GetWindowRect(form->Handle(), &wr);
+            win::POINT o{0, 0};
+            win::ClientToScreen(form->Handle(), &o);
+            const int ox = o.X - wr.Left, oy = o.Y - wr.Top;
+
+            auto* c = new TProbe(form);
+            c->SetParent(form);
+            c->SetBounds(10, 10, 40, 30);
+            wt::ProcessMessages();
+            EXPECT_EQ(FirstDifference(c->Buffer(), shown, ox + 10, oy + 10), "");
+            if (style == TVaDiroStyle::ssPicture && border == TBorderStyle::bsSizeable) {
+                // The client area starts after the frame and the title.
+                EXPECT_EQ(ox, 2);
+                EXPECT_EQ(oy, 27);
+                EXPECT_EQ(c->Buffer().Pixel(0, 0), skin->BackgroundPicture()->Pixel(12, 37));
+            }
+            const int paints = skin->ClientPaints;
+            c->Invalidate();
+            wt::ProcessMessages();
+            EXPECT_EQ(skin->ClientPaints, paints);
+            EXPECT_EQ(FirstDifference(c->Buffer(), shown, ox + 10, oy + 10), "");
+            delete form;
+        }
+    TVaDiroResManagerObj()->Delete("CtrlsTestArt");
 }
 
 TEST(ParentImage, WithoutAParentIsWhite) {
