@@ -2,11 +2,13 @@
 // gradient the form paints itself, repainted in full (the form and every control rebuilding its
 // buffer from what lies under it, then its body); one control repainted as on hover, on the
 // painted form (the form paints its part again under the control) and inside a skinned panel
-// (a block copy of the panel's buffer); each beside a plain memcpy of the same pixels (the
+// (a block copy of the panel's buffer) and on a skinned form (a block copy of its finished
+// background); each beside a plain memcpy of the same pixels (the
 // floor).
 #include "controls/uVaDiroCtrls.h"
 #include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
+#include "forms/uVaDiroForm.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/HeadlessBackend.h"
 #include "support/Ratios.h"
@@ -58,7 +60,9 @@ struct TScene {
     TFaceControl* Panel = nullptr;
     TFaceControl* InPanel = nullptr;
 
-    explicit TScene(bool WithPanel) {
+    enum TKind { kPainted, kPanel, kSkinned };
+    explicit TScene(TKind Kind) {
+        const bool WithPanel = Kind == kPanel;
         wt::ResetDesktop();
         Form = std::make_unique<vcl::TForm>(nullptr);
         Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
@@ -67,6 +71,7 @@ struct TScene {
         f->OnPaint = [f](vcl::TObject*) {
             vadiro::FillGradient(*f->Canvas(), 0x0000C0, 0xC08000, f->ClientRect(), true);
         };
+        if (Kind == kSkinned) new vadiro::TVaDiroForm(f);
         if (WithPanel) {
             Panel = new TFaceControl(f);
             Panel->SetParent(f);
@@ -84,6 +89,8 @@ struct TScene {
         }
         f->Show();
         wt::ProcessMessages();
+        wt::AdvanceTime(40); // a skinned form turns opaque after its first showing
+        wt::ProcessMessages();
     }
     ~TScene() {
         Form.reset();
@@ -92,7 +99,7 @@ struct TScene {
 };
 
 void BM_FormOf40_FullRepaint(benchmark::State& state) {
-    TScene scene(false);
+    TScene scene(TScene::kPainted);
     for (auto _ : state) {
         scene.Form->Invalidate();
         for (TFaceControl* c : scene.Controls)
@@ -102,7 +109,7 @@ void BM_FormOf40_FullRepaint(benchmark::State& state) {
 }
 
 void BM_HoverRepaint_OnPaintedForm(benchmark::State& state) {
-    TScene scene(false);
+    TScene scene(TScene::kPainted);
     TFaceControl* c = scene.Controls[12];
     for (auto _ : state) {
         c->Invalidate();
@@ -111,9 +118,18 @@ void BM_HoverRepaint_OnPaintedForm(benchmark::State& state) {
 }
 
 void BM_HoverRepaint_InSkinnedPanel(benchmark::State& state) {
-    TScene scene(true);
+    TScene scene(TScene::kPanel);
     for (auto _ : state) {
         scene.InPanel->Invalidate();
+        wt::ProcessMessages();
+    }
+}
+
+void BM_HoverRepaint_OnSkinnedForm(benchmark::State& state) {
+    TScene scene(TScene::kSkinned);
+    TFaceControl* c = scene.Controls[12];
+    for (auto _ : state) {
+        c->Invalidate();
         wt::ProcessMessages();
     }
 }
@@ -139,6 +155,9 @@ const bool kRegistered = [] {
     benchmark::RegisterBenchmark("BM_HoverRepaint_InSkinnedPanel/120x40",
                                  BM_HoverRepaint_InSkinnedPanel)
         ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_HoverRepaint_OnSkinnedForm/120x40",
+                                 BM_HoverRepaint_OnSkinnedForm)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Memcpy/120x40", BM_Memcpy, kCtrlW, kCtrlH)
         ->Unit(benchmark::kMicrosecond);
     bench_support::RegisterRatio("form of 40 full repaint / memcpy of the form",
@@ -147,6 +166,8 @@ const bool kRegistered = [] {
                                  "BM_HoverRepaint_OnPaintedForm/120x40", "BM_Memcpy/120x40");
     bench_support::RegisterRatio("hover repaint in a skinned panel / memcpy of the control",
                                  "BM_HoverRepaint_InSkinnedPanel/120x40", "BM_Memcpy/120x40");
+    bench_support::RegisterRatio("hover repaint on a skinned form / memcpy of the control",
+                                 "BM_HoverRepaint_OnSkinnedForm/120x40", "BM_Memcpy/120x40");
     return true;
 }();
 
