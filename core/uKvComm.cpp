@@ -3,15 +3,20 @@
 #include "platform/gfx/Coverage.h"
 #include "platform/gfx/Transform.h"
 
+#include "controls/uVaDiroCtrls.h"
 #include "core/uGR32_Png.h"
 #include "core/uVaDiroIntf.h"
+#include "forms/uVaDiroForm.h"
+#include "forms/uVaDiroHelper.h"
 #include "platform/vcl/Forms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include <cerrno>
@@ -557,6 +562,319 @@ bool GetDPIScaledImageList(const vcl::TControl* Control, const vcl::TCustomImage
     if (!SaveBitmap32ToPNG(scaled, png)) return false;
     Dest = std::move(png);
     return true;
+}
+
+} // namespace vadiro
+
+// --- Parent background ----------------------------------------------------------------------
+
+namespace vadiro {
+
+namespace {
+
+using vcl::TComponentRef;
+
+void ShiftRect(gfx::TRect& R, const gfx::TPoint& By) {
+    R.Left += By.X;
+    R.Right += By.X;
+    R.Top += By.Y;
+    R.Bottom += By.Y;
+}
+using vcl::TControlStateFlag;
+
+bool IsDesigning(const vcl::TComponent* c) {
+    return c->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
+}
+
+// The parent's own painting, without its children: the windowless ones beneath the control
+// are painted after it, and those above it must not be.
+struct TWinControlAccess : vcl::TWinControl {
+    static void PaintWindowOf(vcl::TWinControl* Control, win::HDC DC) {
+        (Control->*(&TWinControlAccess::PaintWindow))(DC);
+    }
+};
+
+// Sets a control's paint-copy mark for a scope, and clears it at the end unless it was set
+// before (or the control is gone).
+class TPaintCopyMark {
+public:
+    explicit TPaintCopyMark(vcl::TControl* Control) : FControl(Control) {
+        vcl::TControlState s = Control->ControlState();
+        FWasSet = s.Contains(TControlStateFlag::csPaintCopy);
+        s.Include(TControlStateFlag::csPaintCopy);
+        Control->SetControlState(s);
+    }
+    ~TPaintCopyMark() {
+        vcl::TControl* c = FControl.Get();
+        if (!c || FWasSet) return;
+        vcl::TControlState s = c->ControlState();
+        s.Exclude(TControlStateFlag::csPaintCopy);
+        c->SetControlState(s);
+    }
+    TPaintCopyMark(const TPaintCopyMark&) = delete;
+    TPaintCopyMark& operator=(const TPaintCopyMark&) = delete;
+
+private:
+    TComponentRef<vcl::TControl> FControl;
+    bool FWasSet = false;
+};
+
+// Saves a DC's state for a scope.
+class TSavedDC {
+public:
+    explicit TSavedDC(win::HDC DC) : FDC(DC), FSaved(win::SaveDC(DC)) {}
+    ~TSavedDC() { win::RestoreDC(FDC, FSaved); }
+    TSavedDC(const TSavedDC&) = delete;
+    TSavedDC& operator=(const TSavedDC&) = delete;
+
+private:
+    win::HDC FDC;
+    int FSaved;
+};
+
+// The classic capture: the parent erases and paints itself onto DC, then each visible
+// windowless sibling beneath Control that overlaps it paints itself, all placed so that
+// Control's top-left lands on the DC's origin.
+void ClassicCapture(vcl::TControl* Control, win::HDC DC) {
+    vcl::TWinControl* parent = Control->Parent();
+    if (!parent || !DC) return;
+    TComponentRef<vcl::TWinControl> parentAlive(parent);
+    TComponentRef<vcl::TControl> controlAlive(Control);
+    TPaintCopyMark parentMark(parent);
+    const gfx::TRect selfR = Control->BoundsRect();
+    const int X = -Control->Left(), Y = -Control->Top();
+    win::POINT org{0, 0};
+    win::GetViewportOrgEx(DC, &org);
+    {
+        TSavedDC saved(DC);
+        win::SetViewportOrgEx(DC, org.X + X, org.Y + Y, nullptr);
+        const gfx::TRect client = parent->ClientRect();
+        win::IntersectClipRect(DC, 0, 0, client.Width(), client.Height());
+        parent->Perform(win::WM_ERASEBKGND, reinterpret_cast<win::WPARAM>(DC), 0);
+        if (parentAlive) TWinControlAccess::PaintWindowOf(parent, DC);
+    }
+    if (!parentAlive) return;
+    // The siblings beneath Control in stacking order: those before it in the parent's list.
+    std::vector<TComponentRef<vcl::TControl>> below;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        vcl::TControl* c = parent->Controls(i);
+        if (c == Control) break;
+        below.emplace_back(c);
+    }
+    for (auto& ref : below) {
+        vcl::TControl* c = ref.Get();
+        if (!parentAlive) return;
+        if (!c || c->Parent() != parent || !c->Visible()) continue;
+        if (dynamic_cast<vcl::TWinControl*>(c)) continue;
+        gfx::TRect inter;
+        if (!gfx::IntersectRect(inter, c->BoundsRect(), selfR)) continue;
+        TPaintCopyMark mark(c);
+        TSavedDC saved(DC);
+        win::SetViewportOrgEx(DC, org.X + c->Left() + X, org.Y + c->Top() + Y, nullptr);
+        win::IntersectClipRect(DC, 0, 0, c->Width(), c->Height());
+        c->Perform(win::WM_PAINT, reinterpret_cast<win::WPARAM>(DC), 0);
+    }
+}
+
+// The finished background picture of the skin form Skin on Form, and where the form's client
+// area lies in it: the colour style's picture starts at the client area, the picture style's
+// at the window's top-left, so the client area lies in it where it lies in the window (after
+// the frame and the title, when the form has them). Taking the window's own client origin
+// keeps the pixels exactly those the skin form paints under the control, whatever decides
+// the frame (border style, maximizing, a layered border drawing it). Null without a picture.
+const TBitmap32* SkinFormPicture(vcl::TForm* Form, TVaDiroForm* Skin, gfx::TPoint& Shift) {
+    Shift = {0, 0};
+    const TBitmap32* picture = Skin ? Skin->BackgroundPicture() : nullptr;
+    if (!picture || picture->Empty()) return nullptr;
+    if (Skin->Style() == TVaDiroStyle::ssPicture && Form->HandleAllocated()) {
+        win::HWND h = Form->Handle();
+        win::RECT wr;
+        win::POINT o{0, 0};
+        if (win::GetWindowRect(h, &wr) && win::ClientToScreen(h, &o))
+            Shift = {o.X - wr.Left, o.Y - wr.Top};
+    }
+    return picture;
+}
+
+// The finished picture a skinned parent offers for the control's rectangle R (shifted into
+// the picture's coordinates), or null.
+const TBitmap32* ParentPicture(vcl::TControl* Control, gfx::TRect& R) {
+    vcl::TWinControl* parent = Control->Parent();
+    if (IsDesigning(Control)) return nullptr;
+    if (auto* form = dynamic_cast<vcl::TForm*>(parent)) {
+        PFormSkinHelperData entry = TKvFormSkinHelperObj()->Get(form);
+        if (!entry || !entry->VaDiroObj) return nullptr;
+        gfx::TPoint shift{0, 0};
+        const TBitmap32* pic = SkinFormPicture(form, entry->VaDiroObj, shift);
+        if (pic) ShiftRect(R, shift);
+        return pic;
+    }
+    if (auto* skinned = dynamic_cast<TVaDiroCustomControl*>(parent))
+        return skinned->GetBackgroundPicture();
+    return nullptr;
+}
+
+void FillWhite(vcl::TCanvas& Dest, const gfx::TRect& R) {
+    Dest.Brush()->SetStyle(vcl::TBrushStyle::bsSolid);
+    Dest.Brush()->SetColor(gfx::clWhite);
+    Dest.FillRect(R);
+}
+
+gfx::TRect CanvasClip(vcl::TCanvas& Dest) {
+    win::RECT clip{0, 0, 0, 0};
+    if (win::HDC dc = Dest.Handle()) win::GetClipBox(dc, &clip);
+    return clip;
+}
+
+} // namespace
+
+void GetParentImage(vcl::TControl* Control, gfx::TBitmap32& Dest, const gfx::TRect& ARect) {
+    if (!Control || !Control->Parent()) {
+        Dest.FillRect(0, 0, Dest.Width(), Dest.Height(), 0xFFFFFFFF);
+        return;
+    }
+    gfx::TRect R = ARect;
+    const TBitmap32* source = ParentPicture(Control, R);
+    if (source && R.Width() > 0 && R.Height() > 0) {
+        Dest.Draw(Dest.BoundsRect(), R, *source);
+        return;
+    }
+    win::HDC dc = win::CreateBitmapDC(&Dest);
+    if (!dc) return;
+    struct TDeleteDC {
+        win::HDC DC;
+        ~TDeleteDC() { win::DeleteDC(DC); }
+    } release{dc};
+    ClassicCapture(Control, dc);
+}
+
+void GetParentImage(vcl::TControl* Control, vcl::TCanvas& Dest, const gfx::TRect& ARect) {
+    if (!Control || !Control->Parent()) {
+        FillWhite(Dest, gfx::Rect(0, 0, ARect.Width(), ARect.Height()));
+        return;
+    }
+    win::HDC dc = Dest.Handle();
+    if (!dc) return;
+    const TBitmap32* source = nullptr;
+    gfx::TRect R = ARect;
+    if (!IsDesigning(Control))
+        if (auto* form = dynamic_cast<vcl::TForm*>(Control->Parent())) {
+            // Found by class name among the form's components, with the title unscaled.
+            for (int i = 0; i < form->ComponentCount() && !source; ++i) {
+                vcl::TComponent* c = form->Components(i);
+                std::string name = c->ClassName();
+                for (char& ch : name)
+                    ch = char(std::toupper(static_cast<unsigned char>(ch)));
+                if (name != "TVADIROFORM") continue;
+                gfx::TPoint shift{0, 0};
+                source = SkinFormPicture(form, dynamic_cast<TVaDiroForm*>(c), shift);
+                ShiftRect(R, shift);
+                break;
+            }
+        }
+    if (source) {
+        const gfx::TRect clip = CanvasClip(Dest);
+        auto* src = const_cast<TBitmap32*>(source);
+        if (win::HDC sdc = win::CreateBitmapDC(src)) {
+            win::BitBlt(dc, clip.Left, clip.Top, clip.Width(), clip.Height(), sdc, R.Left, R.Top,
+                        win::SRCCOPY);
+            win::DeleteDC(sdc);
+        }
+        return;
+    }
+    ClassicCapture(Control, dc);
+}
+
+void GetParentImageEx(vcl::TControl* Control, vcl::TCanvas& Dest) {
+    if (!Control || !Control->Parent()) {
+        const gfx::TRect clip = CanvasClip(Dest);
+        FillWhite(Dest, gfx::Rect(0, 0, clip.Width(), clip.Height()));
+        return;
+    }
+    ClassicCapture(Control, Dest.Handle());
+}
+
+void DrawParentImage(vcl::TControl* Control, gfx::TBitmap32& Dest, const gfx::TRect& ARect) {
+    GetParentImage(Control, Dest, ARect);
+}
+
+void DrawParentImage(vcl::TControl* Control, vcl::TCanvas& Dest, const gfx::TRect& ARect) {
+    GetParentImage(Control, Dest, ARect);
+}
+
+void PaintControls(win::HDC DC, vcl::TWinControl* OwnerControl, bool /*ChangeCache*/,
+                   const gfx::TPoint& Offset, unsigned /*AHandle*/) {
+    if (!DC || !OwnerControl) return;
+    if (!(OwnerControl->Visible() || IsDesigning(OwnerControl)) ||
+        OwnerControl->ControlCount() == 0)
+        return;
+    TComponentRef<vcl::TWinControl> ownerAlive(OwnerControl);
+    win::RECT clip{0, 0, 0, 0};
+    win::GetClipBox(DC, &clip);
+    auto qualifies = [&](vcl::TControl* c) {
+        if (!c || c->Parent() != OwnerControl) return false;
+        if (!(c->Visible() || IsDesigning(c))) return false;
+        if (dynamic_cast<vcl::TWinControl*>(c)) return false;
+        if (c->Width() < 1 || c->Height() < 1) return false;
+        if (c->ControlStyle().Contains(vcl::TControlStyleFlag::csNoDesignVisible)) return false;
+        if (c->ComponentState().Contains(vcl::TComponentStateFlag::csDestroying)) return false;
+        gfx::TRect inter;
+        return gfx::IntersectRect(inter, c->BoundsRect(), clip);
+    };
+    std::vector<TComponentRef<vcl::TControl>> kids;
+    for (int i = 0; i < OwnerControl->ControlCount(); ++i)
+        kids.emplace_back(OwnerControl->Controls(i));
+
+    gfx::TBitmap32 memory;
+    win::HDC mem = nullptr;
+    struct TRelease {
+        win::HDC& DC;
+        ~TRelease() {
+            if (DC) win::DeleteDC(DC);
+        }
+    } release{mem};
+    std::vector<vcl::TControl*> painted;
+    for (auto& ref : kids) {
+        if (!ownerAlive) return;
+        vcl::TControl* c = ref.Get();
+        if (!qualifies(c)) continue;
+        if (!mem) {
+            memory.SetSize(OwnerControl->Width(), OwnerControl->Height());
+            mem = win::CreateBitmapDC(&memory);
+            if (!mem) return;
+        }
+        if (!c->ControlStyle().Contains(vcl::TControlStyleFlag::csOpaque)) {
+            gfx::TBitmap32 under(c->Width(), c->Height());
+            win::HDC udc = win::CreateBitmapDC(&under);
+            if (udc) {
+                {
+                    vcl::TCanvas canvas(udc);
+                    GetParentImage(c, canvas, c->BoundsRect());
+                }
+                win::DeleteDC(udc);
+            }
+            memory.Draw(c->Left(), c->Top(), under);
+        }
+        if (!ref) continue;
+        {
+            TSavedDC saved(mem);
+            win::SetViewportOrgEx(mem, c->Left(), c->Top(), nullptr);
+            win::IntersectClipRect(mem, 0, 0, c->Width(), c->Height());
+            const bool copy = OwnerControl->ControlState().Contains(TControlStateFlag::csPaintCopy);
+            std::optional<TPaintCopyMark> mark;
+            if (copy) mark.emplace(c);
+            c->Perform(win::WM_PAINT, reinterpret_cast<win::WPARAM>(mem), 0);
+        }
+        if (ref) painted.push_back(c);
+    }
+    if (!mem) return;
+    for (auto& ref : kids) {
+        vcl::TControl* c = ref.Get();
+        if (!c || std::find(painted.begin(), painted.end(), c) == painted.end()) continue;
+        if (win::GetPixel(mem, c->Left(), c->Top()) == 0x00FF00FF) continue;
+        win::BitBlt(DC, c->Left() + Offset.X, c->Top() + Offset.Y, c->Width(), c->Height(), mem,
+                    c->Left(), c->Top(), win::SRCCOPY);
+    }
 }
 
 } // namespace vadiro

@@ -111,6 +111,31 @@ void BringToFrontEx(win::HWND DestWindow);
 // exist, so only a window that is gone counts as hung (callers then do not wait for it).
 bool IsHungAppWindowNT(win::HWND Wnd);
 
+// --- Parent background ---
+// What lies under a control in its parent, so that the control can paint itself transparently
+// into a buffer of its own. ARect is the control's rectangle in the parent's client area.
+// Skinned parents hand over their finished picture (a skinned form's background, a skinned
+// control's buffer); any other parent, and every parent while designing, paints itself again
+// into the destination together with the windowless siblings beneath the control.
+
+// Fills Dest with the parent's picture of ARect (opaque white when Control has no parent).
+// The classic capture, for other parents and for an empty ARect, always takes the control's
+// own bounds.
+void GetParentImage(vcl::TControl* Control, gfx::TBitmap32& Dest, const gfx::TRect& ARect);
+// The same onto a canvas: only a form carrying a skin form hands over a picture; a missing
+// parent fills (0, 0, width, height of ARect) with a white brush.
+void GetParentImage(vcl::TControl* Control, vcl::TCanvas& Dest, const gfx::TRect& ARect);
+// Always lets the parent paint itself onto the canvas (white when there is no parent).
+void GetParentImageEx(vcl::TControl* Control, vcl::TCanvas& Dest);
+void DrawParentImage(vcl::TControl* Control, gfx::TBitmap32& Dest, const gfx::TRect& ARect);
+void DrawParentImage(vcl::TControl* Control, vcl::TCanvas& Dest, const gfx::TRect& ARect);
+// Paints OwnerControl's visible windowless children onto DC, each over its own parent picture,
+// through a memory image of the owner's size, shifted by Offset. A child whose pixel at its
+// top-left corner in the memory image comes out magenta ($00FF00FF) is not copied. ChangeCache
+// and AHandle take no part.
+void PaintControls(win::HDC DC, vcl::TWinControl* OwnerControl, bool ChangeCache,
+                   const gfx::TPoint& Offset, unsigned AHandle);
+
 // --- Rectangles ---
 
 inline constexpr gfx::TRect NullRect{0, 0, 0, 0};
