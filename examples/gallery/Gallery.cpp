@@ -418,6 +418,11 @@ void TGalleryForm::MakeMenus() {
         a->SetAutoCheck(true);
     }
     normal->SetChecked(true);
+    TAction* scheme = NewAction("Next colour &scheme", ShortCut('K', {F::ssCtrl}));
+    scheme->OnExecute = [this](TObject*) {
+        FLastCommand = "Next colour scheme";
+        if (OnNextScheme) OnNextScheme();
+    };
     TAction* about = NewAction("&About the gallery...", ShortCut(VK_F1, {}));
     TAction* copy = NewAction("&Copy", ShortCut('C', {F::ssCtrl}));
     TAction* paste = NewAction("&Paste", ShortCut('V', {F::ssCtrl}));
@@ -447,6 +452,8 @@ void TGalleryForm::MakeMenus() {
     NewItem(view, cLineCaption);
     NewItem(view, "", normal);
     NewItem(view, "", compact);
+    NewItem(view, cLineCaption);
+    NewItem(view, "", scheme);
     TMenuItem* help = NewItem(FMainMenu->Items(), "&Help");
     NewItem(help, "", about);
     SetMenu(FMainMenu);

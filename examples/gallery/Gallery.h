@@ -8,6 +8,7 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/PaintBox32.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ public:
     // The File menu and its Recent submenu.
     vcl::TMenuItem* FileMenu() const { return FFileMenu; }
     vcl::TMenuItem* RecentMenu() const { return FRecentMenu; }
+    // View > Next colour scheme: left to the program, which owns the skinned forms.
+    std::function<void()> OnNextScheme;
     // The caption of the last command run from a menu (without hotkey marks), "" before any.
     const std::string& LastCommand() const { return FLastCommand; }
     // Where the badge lies relative to the form's window (below the menu bar, over the message

@@ -5,6 +5,9 @@
 //   vadiro_gallery [--out DIR] [--headless | --sdl]     (or VADIRO_BACKEND=headless|sdl)
 #include "examples/gallery/Gallery.h"
 #include "examples/gallery/SkinSheet.h"
+#include "examples/gallery/SkinnedForms.h"
+
+#include "resources/uVaDiroRes.h"
 
 #include "platform/win/HeadlessBackend.h"
 
@@ -91,6 +94,71 @@ bool CaptureMenu(gallery::TGalleryForm& form, const std::function<void()>& gestu
     return Save(gMenuShot, file);
 }
 
+// The skinned forms beside the gallery form, sharing one set of skin settings.
+struct TSkinnedForms {
+    vadiro::TVaDiroRes* Settings = nullptr;
+    gallery::TSkinnedForm* Forms[2] = {};
+    int Scheme = 0;
+};
+
+TSkinnedForms MakeSkinnedForms(gallery::TGalleryForm& owner) {
+    TSkinnedForms s;
+    s.Settings = new vadiro::TVaDiroRes(&owner);
+    s.Forms[0] = new gallery::TSkinnedForm(&owner, "Skinned form", s.Settings);
+    s.Forms[1] = new gallery::TSkinnedForm(&owner, "Another skinned form", s.Settings);
+    // To the right of the gallery form, one below the other, within the screen's work area.
+    const gfx::TRect work = vcl::Screen->WorkAreaRect();
+    const int x = std::min(owner.Left() + owner.Width() + 40, work.Right - 360);
+    s.Forms[0]->SetBounds(x, owner.Top(), 300, 190);
+    s.Forms[1]->SetBounds(x + 40, owner.Top() + 230, 300, 190);
+    for (auto* f : s.Forms)
+        f->Show();
+    return s;
+}
+
+// The skinned forms with their shadows over the desktop, captured after each colour scheme.
+int RenderSkinnedForms(TSkinnedForms& skinned, const fs::path& out) {
+    using namespace win::testing;
+    // The borders appear shortly after their forms: let that time pass on the virtual clock.
+    AdvanceTime(100);
+    win::RECT area{};
+    for (auto* f : skinned.Forms) {
+        win::RECT r;
+        win::GetWindowRect(f->Handle(), &r);
+        if (area.Width() == 0) area = r;
+        area.Left = std::min(area.Left, r.Left);
+        area.Top = std::min(area.Top, r.Top);
+        area.Right = std::max(area.Right, r.Right);
+        area.Bottom = std::max(area.Bottom, r.Bottom);
+    }
+    // Room for the shadows all round.
+    area = {area.Left - 24, area.Top - 24, area.Right + 24, area.Bottom + 24};
+    // The headless desktop is black, which would hide the shadows: a light wallpaper window
+    // at the bottom of the z-order stands in for a desktop picture.
+    auto* wallpaper = new vcl::TForm(skinned.Settings->Owner());
+    wallpaper->SetBorderStyle(vcl::TBorderStyle::bsNone);
+    wallpaper->SetColor(gfx::TColor(0x00E3DED8));
+    wallpaper->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+    wallpaper->Show();
+    win::SetWindowPos(wallpaper->Handle(), win::HWND_BOTTOM, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    ProcessMessages();
+    const char* files[] = {"gallery_skinned_forms.png", "gallery_skinned_forest.png",
+                           "gallery_skinned_recoloured.png"};
+    for (int i = 0; i < gallery::ColorSchemeCount() && i < 3; ++i) {
+        gallery::ApplyColorScheme(skinned.Settings, i);
+        ProcessMessages();
+        gfx::TBitmap32 desk, shot(area.Width(), area.Height());
+        CaptureDesktop(desk);
+        for (int y = 0; y < area.Height(); ++y)
+            for (int x = 0; x < area.Width(); ++x)
+                shot.SetPixel(x, y, desk.Pixel(area.Left + x, area.Top + y));
+        if (!Save(shot, out / files[i])) return 1;
+    }
+    gallery::ApplyColorScheme(skinned.Settings, 0);
+    return 0;
+}
+
 // Renders the form headless in the states a user would bring it to, one picture each.
 int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
     using namespace win::testing;
@@ -145,7 +213,8 @@ int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
     for (const TShot& s : menus) {
         if (!CaptureMenu(form, s.Before, out / s.File)) return 1;
     }
-    return 0;
+    TSkinnedForms skinned = MakeSkinnedForms(form);
+    return RenderSkinnedForms(skinned, out);
 }
 
 } // namespace
@@ -177,6 +246,12 @@ int main(int argc, char** argv) {
     auto* form = vcl::Application->CreateForm<gallery::TGalleryForm>();
     if (headless) return RenderHeadless(*form, out);
     form->SetPosition(vcl::TPosition::poScreenCenter);
+    form->Show();
+    TSkinnedForms skinned = MakeSkinnedForms(*form);
+    form->OnNextScheme = [&skinned] {
+        skinned.Scheme = (skinned.Scheme + 1) % gallery::ColorSchemeCount();
+        gallery::ApplyColorScheme(skinned.Settings, skinned.Scheme);
+    };
     vcl::Application->Run();
     return 0;
 }
