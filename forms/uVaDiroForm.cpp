@@ -24,69 +24,6 @@ void RegisterVaDiroFormLinkProperties(vcl::TClassBuilder<TVaDiroForm>& Builder);
 
 namespace {
 
-void RegisterVaDiroFormClasses() {
-    static const bool done = [] {
-        vcl::RegisterClass<TVaDiroFormOptions, vcl::TPersistent>("TVaDiroFormOptions")
-            .Boolean("MinimizeToTaskbar", &TVaDiroFormOptions::MinimizeToTaskbar,
-                     &TVaDiroFormOptions::SetMinimizeToTaskbar)
-            .Default(false)
-            .Boolean("HideInTaskbar", &TVaDiroFormOptions::HideInTaskbar,
-                     &TVaDiroFormOptions::SetHideInTaskbar)
-            .Default(false)
-            .Enumeration<TDragFullWindowsKind>(
-                "DragFullWindows", &TVaDiroFormOptions::DragFullWindows,
-                &TVaDiroFormOptions::SetDragFullWindows, {"wkSystem", "wkActive", "wkDisable"})
-            .Default(TDragFullWindowsKind::wkSystem);
-        auto builder = vcl::RegisterClass<TVaDiroForm, vcl::TComponent>("TVaDiroForm");
-        builder.Boolean("FlatFrame", &TVaDiroForm::FlatFrame, &TVaDiroForm::SetFlatFrame)
-            .Default(false)
-            .Integer("TitleHeight", &TVaDiroForm::TitleHeight, &TVaDiroForm::SetTitleHeight)
-            .Default(27)
-            .Color("TitlerColor", &TVaDiroForm::TitlerColor, &TVaDiroForm::SetTitlerColor)
-            .Default(gfx::TColor(16761926))
-            .Color("Color", &TVaDiroForm::Color, &TVaDiroForm::SetColor)
-            .Default(gfx::TColor(15920353))
-            .Object<TVaDiroFormOptions>("Options", &TVaDiroForm::Options)
-            .Boolean("RoundWindow", &TVaDiroForm::RoundWindow, &TVaDiroForm::SetRoundWindow)
-            .Default(true)
-            .Integer("FramWidth", &TVaDiroForm::RealFrameWidth, &TVaDiroForm::SetFramWidth)
-            .Default(2)
-            .Color("FrameColor", &TVaDiroForm::FrameColor, &TVaDiroForm::SetFrameColor)
-            .Default(gfx::TColor(0))
-            .Enumeration<TKvFillStyle>("FillStyle", &TVaDiroForm::FillStyle,
-                                       &TVaDiroForm::SetFillStyle,
-                                       {"mfsBlur", "mfsTile", "mfsStretch", "mfs9Block"})
-            .Default(TKvFillStyle::mfsBlur)
-            .Integer("HitTestWidth", &TVaDiroForm::HitTestWidth, &TVaDiroForm::SetHitTestWidth)
-            .Default(5)
-            .Boolean("EraseBackGround", &TVaDiroForm::EraseBackGround,
-                     &TVaDiroForm::SetEraseBackGround)
-            .Default(false)
-            .Integer("GradientHeight", &TVaDiroForm::GradientHeight,
-                     &TVaDiroForm::SetGradientHeight)
-            .Default(168)
-            .String("CustomPicture", &TVaDiroForm::CustomPicture, &TVaDiroForm::SetCustomPicture)
-            .Default("")
-            .Enumeration<TVaDiroStyle>("Style", &TVaDiroForm::Style, &TVaDiroForm::SetStyle,
-                                       {"ssColor", "ssPicture"})
-            .Default(TVaDiroStyle::ssColor)
-            .Boolean("ActiveGradient", &TVaDiroForm::ActiveGradient,
-                     &TVaDiroForm::SetActiveGradient)
-            .Default(true)
-            .Boolean("DoubleFrame", &TVaDiroForm::DoubleFrame, &TVaDiroForm::SetDoubleFrame)
-            .Default(true)
-            .Boolean("KeepTitlerColor", &TVaDiroForm::KeepTitlerColor,
-                     &TVaDiroForm::SetKeepTitlerColor)
-            .Default(false)
-            .Boolean("KeepFrameColor", &TVaDiroForm::KeepFrameColor,
-                     &TVaDiroForm::SetKeepFrameColor)
-            .Default(false);
-        RegisterVaDiroFormLinkProperties(builder);
-        return true;
-    }();
-    (void)done;
-}
-
 // A copy of an image's pixels into a platform bitmap and back, for the picture softening that
 // works on platform bitmaps.
 void CopyToBitmap(const gfx::TBitmap32& Src, vcl::TBitmap& Dest) {
@@ -207,6 +144,69 @@ int MonitorWidthOf(HWND H) {
 }
 
 } // namespace
+
+void RegisterVaDiroFormClasses() {
+    static const bool done = [] {
+        vcl::RegisterClass<TVaDiroFormOptions, vcl::TPersistent>("TVaDiroFormOptions")
+            .Boolean("MinimizeToTaskbar", &TVaDiroFormOptions::MinimizeToTaskbar,
+                     &TVaDiroFormOptions::SetMinimizeToTaskbar)
+            .Default(false)
+            .Boolean("HideInTaskbar", &TVaDiroFormOptions::HideInTaskbar,
+                     &TVaDiroFormOptions::SetHideInTaskbar)
+            .Default(false)
+            .Enumeration<TDragFullWindowsKind>(
+                "DragFullWindows", &TVaDiroFormOptions::DragFullWindows,
+                &TVaDiroFormOptions::SetDragFullWindows, {"wkSystem", "wkActive", "wkDisable"})
+            .Default(TDragFullWindowsKind::wkSystem);
+        auto builder = vcl::RegisterClass<TVaDiroForm, vcl::TComponent>("TVaDiroForm");
+        builder.Boolean("FlatFrame", &TVaDiroForm::FlatFrame, &TVaDiroForm::SetFlatFrame)
+            .Default(false)
+            .Integer("TitleHeight", &TVaDiroForm::TitleHeight, &TVaDiroForm::SetTitleHeight)
+            .Default(27)
+            .Color("TitlerColor", &TVaDiroForm::TitlerColor, &TVaDiroForm::SetTitlerColor)
+            .Default(gfx::TColor(16761926))
+            .Color("Color", &TVaDiroForm::Color, &TVaDiroForm::SetColor)
+            .Default(gfx::TColor(15920353))
+            .Object<TVaDiroFormOptions>("Options", &TVaDiroForm::Options)
+            .Boolean("RoundWindow", &TVaDiroForm::RoundWindow, &TVaDiroForm::SetRoundWindow)
+            .Default(true)
+            .Integer("FramWidth", &TVaDiroForm::RealFrameWidth, &TVaDiroForm::SetFramWidth)
+            .Default(2)
+            .Color("FrameColor", &TVaDiroForm::FrameColor, &TVaDiroForm::SetFrameColor)
+            .Default(gfx::TColor(0))
+            .Enumeration<TKvFillStyle>("FillStyle", &TVaDiroForm::FillStyle,
+                                       &TVaDiroForm::SetFillStyle,
+                                       {"mfsBlur", "mfsTile", "mfsStretch", "mfs9Block"})
+            .Default(TKvFillStyle::mfsBlur)
+            .Integer("HitTestWidth", &TVaDiroForm::HitTestWidth, &TVaDiroForm::SetHitTestWidth)
+            .Default(5)
+            .Boolean("EraseBackGround", &TVaDiroForm::EraseBackGround,
+                     &TVaDiroForm::SetEraseBackGround)
+            .Default(false)
+            .Integer("GradientHeight", &TVaDiroForm::GradientHeight,
+                     &TVaDiroForm::SetGradientHeight)
+            .Default(168)
+            .String("CustomPicture", &TVaDiroForm::CustomPicture, &TVaDiroForm::SetCustomPicture)
+            .Default("")
+            .Enumeration<TVaDiroStyle>("Style", &TVaDiroForm::Style, &TVaDiroForm::SetStyle,
+                                       {"ssColor", "ssPicture"})
+            .Default(TVaDiroStyle::ssColor)
+            .Boolean("ActiveGradient", &TVaDiroForm::ActiveGradient,
+                     &TVaDiroForm::SetActiveGradient)
+            .Default(true)
+            .Boolean("DoubleFrame", &TVaDiroForm::DoubleFrame, &TVaDiroForm::SetDoubleFrame)
+            .Default(true)
+            .Boolean("KeepTitlerColor", &TVaDiroForm::KeepTitlerColor,
+                     &TVaDiroForm::SetKeepTitlerColor)
+            .Default(false)
+            .Boolean("KeepFrameColor", &TVaDiroForm::KeepFrameColor,
+                     &TVaDiroForm::SetKeepFrameColor)
+            .Default(false);
+        RegisterVaDiroFormLinkProperties(builder);
+        return true;
+    }();
+    (void)done;
+}
 
 // --- TVaDiroFormOptions ---
 

@@ -328,4 +328,9 @@ private:
     bool FReleasing = false;
 };
 
+// Registers the stored properties of the skinned form, its options, the skin settings and the
+// shadow border (done by the skinned form's constructor): a program that reads a form file
+// naming them before making any calls this first.
+void RegisterVaDiroFormClasses();
+
 } // namespace vadiro

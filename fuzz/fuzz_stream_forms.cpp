@@ -7,6 +7,9 @@
 #include "core/uKvComm.h"
 #include "core/uVaDiroGraphics.h"
 #include "core/uVaDiroIntf.h"
+#include "forms/uVaDiroForm.h"
+#include "forms/uVaDiroMenu.h"
+#include "forms/uVaDiroNCCtrlBase.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/PaintBox32.h"
@@ -120,6 +123,10 @@ void RegisterEverything() {
     vadiro::RegisterVaDiroGraphicsClasses();
     vadiro::RegisterVaDiroImageListClasses();
     vadiro::RegisterVaDiroResDMClasses();
+    // The skinned form with its settings and shadow border, title-bar controls, the menu skin.
+    vadiro::RegisterVaDiroFormClasses();
+    vadiro::RegisterNCCtrlBaseClasses();
+    vadiro::RegisterVaDiroMenuClasses();
     // The paint box and the PNG component register themselves when first constructed.
     delete new TCustomPaintBox32(nullptr);
     delete new vadiro::TVaDiroPng(nullptr);

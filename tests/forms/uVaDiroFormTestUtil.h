@@ -86,6 +86,7 @@ protected:
         return img.Pixel(img.Width() - 1, 0);
     }
     static void ReadFormText(vcl::TForm* Form, const std::string& Text) {
+        vadiro::RegisterVaDiroFormClasses();
         vcl::ReadComponentFromText(Text, Form);
     }
 };
