@@ -2,6 +2,7 @@
 
 #include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
+#include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroResManager.h"
 
 #include <algorithm>
@@ -33,6 +34,58 @@ bool HitPart(const TRect& R, int X, int Y) {
     return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom;
 }
 
+// The published properties, registered once for component streaming. The range comes before
+// the position so that a stored position is read into its own range.
+void RegisterScrollBarClass() {
+    static const bool done = [] {
+        using B = TVaDiroScrollBar;
+        auto c = vcl::RegisterClass<B, TVaDiroCustomControl>("TVaDiroScrollBar");
+        c.Enumeration<TScrollBarKind>("Kind", &B::Kind, &B::SetKind, {"sbHorizontal", "sbVertical"})
+            .Default(TScrollBarKind::sbHorizontal)
+            .Integer("Min", &B::Min, &B::SetMin)
+            .Default(0)
+            .Integer("Max", &B::Max, &B::SetMax)
+            .Default(100)
+            .Integer("PageSize", &B::PageSize, &B::SetPageSize)
+            .Default(0)
+            .Integer("Position", &B::Position, &B::SetPosition)
+            .Default(0)
+            .Integer("SmallChange", &B::SmallChange, &B::SetSmallChange)
+            .Default(1)
+            .Integer("LargeChange", &B::LargeChange, &B::SetLargeChange)
+            .Default(1)
+            .Boolean("AutoHide", &B::AutoHide, &B::SetAutoHide)
+            .Default(false)
+            .Boolean("CanFocused", &B::CanFocused, &B::SetCanFocused)
+            .Default(false);
+#define VADIRO_SB_PROP(Name)                                                                       \
+    c.String(#Name, &B::Name, &B::Set##Name).Default(std::string("VaDiro" #Name));
+        VADIRO_SB_PROP(Scrollbar_bar_down)
+        VADIRO_SB_PROP(Scrollbar_bar_highlight)
+        VADIRO_SB_PROP(Scrollbar_bar_normal)
+        VADIRO_SB_PROP(Scrollbar_bkg)
+        VADIRO_SB_PROP(Scrollbar_horzbar_down)
+        VADIRO_SB_PROP(Scrollbar_horzbar_highlight)
+        VADIRO_SB_PROP(Scrollbar_horzbar_normal)
+        VADIRO_SB_PROP(Scrollbar_horz_bkg)
+        VADIRO_SB_PROP(Scrollbar_arrowup_normal)
+        VADIRO_SB_PROP(Scrollbar_arrowup_highlight)
+        VADIRO_SB_PROP(Scrollbar_arrowup_down)
+        VADIRO_SB_PROP(Scrollbar_arrowdown_normal)
+        VADIRO_SB_PROP(Scrollbar_arrowdown_highlight)
+        VADIRO_SB_PROP(Scrollbar_arrowdown_down)
+        VADIRO_SB_PROP(Scrollbar_arrowleft_normal)
+        VADIRO_SB_PROP(Scrollbar_arrowleft_highlight)
+        VADIRO_SB_PROP(Scrollbar_arrowleft_down)
+        VADIRO_SB_PROP(Scrollbar_arrowright_normal)
+        VADIRO_SB_PROP(Scrollbar_arrowright_highlight)
+        VADIRO_SB_PROP(Scrollbar_arrowright_down)
+#undef VADIRO_SB_PROP
+        return true;
+    }();
+    (void)done;
+}
+
 } // namespace
 
 TVaDiroScrollBar::TVaDiroScrollBar(vcl::TComponent* AOwner)
@@ -55,6 +108,7 @@ TVaDiroScrollBar::TVaDiroScrollBar(vcl::TComponent* AOwner)
       FScrollbar_arrowright_normal("VaDiroScrollbar_arrowright_normal"),
       FScrollbar_arrowright_highlight("VaDiroScrollbar_arrowright_highlight"),
       FScrollbar_arrowright_down("VaDiroScrollbar_arrowright_down") {
+    RegisterScrollBarClass();
     SetColor(gfx::clWhite);
     SetTabStop(false);
     SetBounds(Left(), Top(), 200, 19);

@@ -2,6 +2,7 @@
 // setters; every mouse interaction on the virtual clock (arrow repeat, page clicks, thumb drag),
 // keyboard and wheel when focusable; and what it paints in each state.
 #include "controls/uVaDiroScrollBar.h"
+#include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroResManager.h"
 #include "vcl/VclTestUtil.h"
 
@@ -372,6 +373,24 @@ TEST_F(ScrollBarTest, AutoHideShowsTheBarOnlyWithAPage) {
     EXPECT_TRUE(b->Visible());
     b->SetRange(0, 99, 0, 0);
     EXPECT_FALSE(b->Visible());
+}
+
+TEST_F(ScrollBarTest, StoredPropertiesReadBackIntoTheirRange) {
+    TVaDiroScrollBar* b = MakeBar(TScrollBarKind::sbVertical);
+    b->SetRange(10, 500, 480, 20);
+    b->SetLargeChange(20);
+    b->SetScrollbar_bkg("MyTrack");
+    std::string text = WriteComponentToText(b);
+    for (const char* line : {"Kind = sbVertical", "Min = 10", "Max = 500", "PageSize = 20",
+                             "Position = 480", "LargeChange = 20", "Scrollbar_bkg = 'MyTrack'"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("Scrollbar_bar_down"), std::string::npos) << "defaults are not written";
+    auto* copy = new TVaDiroScrollBar(F);
+    ReadComponentFromText(text, copy);
+    EXPECT_EQ(copy->Kind(), TScrollBarKind::sbVertical);
+    EXPECT_EQ(copy->Position(), 480);
+    EXPECT_EQ(copy->PageSize(), 20);
+    EXPECT_EQ(copy->Scrollbar_bkg(), "MyTrack");
 }
 
 } // namespace
