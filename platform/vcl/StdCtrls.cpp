@@ -636,7 +636,11 @@ void TCustomListBox::MoveCaret(int Index, TShiftState Shift, bool FromKey) {
     FCaret = Index;
     MakeVisible(Index);
     Invalidate();
-    if (notify) NotifyClick();
+    // A click is announced when the button comes up, as the selection may still follow a drag.
+    if (notify && !FromKey)
+        FClickOnUp = true;
+    else if (notify)
+        NotifyClick();
 }
 
 void TCustomListBox::HandleKey(WORD Key) {
@@ -788,7 +792,7 @@ void TCustomListBox::TrackMouse(int X, int Y) {
     }
     MakeVisible(idx);
     Invalidate();
-    NotifyClick();
+    FClickOnUp = true;
 }
 
 void TCustomListBox::Dispatch(TMessage& Message) {
@@ -1084,6 +1088,7 @@ void TCustomListBox::DefaultHandler(TMessage& Message) {
         if (Message.WParam & MK_SHIFT) shift.Include(TShiftStateFlag::ssShift);
         if (Message.WParam & MK_CONTROL) shift.Include(TShiftStateFlag::ssCtrl);
         FTracking = true;
+        FClickOnUp = false;
         FTrackCtrl = shift.Contains(TShiftStateFlag::ssCtrl);
         int i = ItemAtPos(p, true);
         if (i >= 0) MoveCaret(i, shift, false);
@@ -1096,10 +1101,17 @@ void TCustomListBox::DefaultHandler(TMessage& Message) {
         return;
     case WM_LBUTTONUP:
     case WM_CANCELMODE:
-    case WM_CAPTURECHANGED:
+    case WM_CAPTURECHANGED: {
+        bool click = FTracking && FClickOnUp;
         FTracking = false;
+        FClickOnUp = false;
+        if (click) {
+            NotifyClick();
+            if (!alive) return;
+        }
         TCustomControl::DefaultHandler(Message);
         return;
+    }
     case WM_KEYDOWN:
         HandleKey(WORD(Message.WParam));
         return;

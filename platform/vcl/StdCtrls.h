@@ -243,6 +243,7 @@ private:
     int FAnchor = -1;
     bool FTracking = false;
     bool FTrackCtrl = false;
+    bool FClickOnUp = false;
     bool FUpdating = false;
     bool FInScrollUpdate = false;
     std::string FSearch;
