@@ -22,9 +22,9 @@ void KVDrawText3(vcl::TCanvas& Canvas, const std::string& S, const TRect& R, int
 
 TKvListBox::TKvListBox(vcl::TComponent* AOwner) : vcl::TListBox(AOwner) {
     SetStyle(vcl::TListBoxStyle::lbOwnerDrawFixed);
-    FControlStyle = vcl::TControlStyle{vcl::TControlStyleFlag::csCaptureMouse,
-                                       vcl::TControlStyleFlag::csOpaque,
-                                       vcl::TControlStyleFlag::csDoubleClicks};
+    FControlStyle =
+        vcl::TControlStyle{vcl::TControlStyleFlag::csCaptureMouse, vcl::TControlStyleFlag::csOpaque,
+                           vcl::TControlStyleFlag::csDoubleClicks};
 }
 
 void TKvListBox::WndProc(TMessage& Message) {
@@ -232,7 +232,9 @@ TVaDiroCustomListBox::~TVaDiroCustomListBox() {
     delete FListBox;
 }
 
-int TVaDiroCustomListBox::Columns() const { return FListBox ? FListBox->Columns() : 0; }
+int TVaDiroCustomListBox::Columns() const {
+    return FListBox ? FListBox->Columns() : 0;
+}
 
 void TVaDiroCustomListBox::SetColumns(int Value) {
     if (!FListBox) return;
@@ -244,8 +246,7 @@ void TVaDiroCustomListBox::SetRowCount(int Value) {
     FRowCount = Value;
     // Rows of the list plus the frame band and the list's one-pixel inset on both sides, so
     // that the last row shows whole.
-    if (Value != 0 && FListBox)
-        SetHeight(Value * FListBox->ItemHeight() + 2 * (NCSize() + 1));
+    if (Value != 0 && FListBox) SetHeight(Value * FListBox->ItemHeight() + 2 * (NCSize() + 1));
     UpDateScrollBar();
 }
 
@@ -254,34 +255,66 @@ void TVaDiroCustomListBox::SetDefaultItemHeight(int Value) {
     if (FListBox) FListBox->SetItemHeight(Value);
 }
 
-vcl::TStrings* TVaDiroCustomListBox::Items() const { return FListBox->Items(); }
+vcl::TStrings* TVaDiroCustomListBox::Items() const {
+    return FListBox->Items();
+}
 
 void TVaDiroCustomListBox::SetItems(const vcl::TStrings* Value) {
     FListBox->SetItems(Value);
     UpDateScrollBar();
 }
 
-int TVaDiroCustomListBox::ItemIndex() const { return FListBox->ItemIndex(); }
-void TVaDiroCustomListBox::SetItemIndex(int Value) { FListBox->SetItemIndex(Value); }
-bool TVaDiroCustomListBox::MultiSelect() const { return FListBox->MultiSelect(); }
-void TVaDiroCustomListBox::SetMultiSelect(bool Value) { FListBox->SetMultiSelect(Value); }
-vcl::TFont* TVaDiroCustomListBox::ListBoxFont() const { return FListBox->Font(); }
-void TVaDiroCustomListBox::SetListBoxFont(const vcl::TFont* Value) { FListBox->SetFont(Value); }
-int TVaDiroCustomListBox::ListBoxTabOrder() const { return FListBox->TabOrder(); }
-void TVaDiroCustomListBox::SetListBoxTabOrder(int Value) { FListBox->SetTabOrder(Value); }
-bool TVaDiroCustomListBox::ListBoxTabStop() const { return FListBox->TabStop(); }
-void TVaDiroCustomListBox::SetListBoxTabStop(bool Value) { FListBox->SetTabStop(Value); }
-int TVaDiroCustomListBox::SelCount() const { return FListBox->SelCount(); }
-int TVaDiroCustomListBox::TopIndex() const { return FListBox->TopIndex(); }
-void TVaDiroCustomListBox::SetTopIndex(int Value) { FListBox->SetTopIndex(Value); }
-bool TVaDiroCustomListBox::Selected(int Index) const { return FListBox->Selected(Index); }
+int TVaDiroCustomListBox::ItemIndex() const {
+    return FListBox->ItemIndex();
+}
+void TVaDiroCustomListBox::SetItemIndex(int Value) {
+    FListBox->SetItemIndex(Value);
+}
+bool TVaDiroCustomListBox::MultiSelect() const {
+    return FListBox->MultiSelect();
+}
+void TVaDiroCustomListBox::SetMultiSelect(bool Value) {
+    FListBox->SetMultiSelect(Value);
+}
+vcl::TFont* TVaDiroCustomListBox::ListBoxFont() const {
+    return FListBox->Font();
+}
+void TVaDiroCustomListBox::SetListBoxFont(const vcl::TFont* Value) {
+    FListBox->SetFont(Value);
+}
+int TVaDiroCustomListBox::ListBoxTabOrder() const {
+    return FListBox->TabOrder();
+}
+void TVaDiroCustomListBox::SetListBoxTabOrder(int Value) {
+    FListBox->SetTabOrder(Value);
+}
+bool TVaDiroCustomListBox::ListBoxTabStop() const {
+    return FListBox->TabStop();
+}
+void TVaDiroCustomListBox::SetListBoxTabStop(bool Value) {
+    FListBox->SetTabStop(Value);
+}
+int TVaDiroCustomListBox::SelCount() const {
+    return FListBox->SelCount();
+}
+int TVaDiroCustomListBox::TopIndex() const {
+    return FListBox->TopIndex();
+}
+void TVaDiroCustomListBox::SetTopIndex(int Value) {
+    FListBox->SetTopIndex(Value);
+}
+bool TVaDiroCustomListBox::Selected(int Index) const {
+    return FListBox->Selected(Index);
+}
 void TVaDiroCustomListBox::SetSelected(int Index, bool Value) {
     FListBox->SetSelected(Index, Value);
 }
 int TVaDiroCustomListBox::ItemAtPos(TPoint Pos, bool Existing) const {
     return FListBox->ItemAtPos(Pos, Existing);
 }
-TRect TVaDiroCustomListBox::ItemRect(int Item) const { return FListBox->ItemRect(Item); }
+TRect TVaDiroCustomListBox::ItemRect(int Item) const {
+    return FListBox->ItemRect(Item);
+}
 
 void TVaDiroCustomListBox::Clear() {
     FListBox->Clear();
@@ -380,8 +413,8 @@ void TVaDiroCustomListBox::UpDateScrollBar() {
                (FListBox->Height() / itemHeight) * Columns() < count;
     }
     if (need) {
-        vcl::TScrollBarKind kind = Columns() < 1 ? vcl::TScrollBarKind::sbVertical
-                                                 : vcl::TScrollBarKind::sbHorizontal;
+        vcl::TScrollBarKind kind =
+            Columns() < 1 ? vcl::TScrollBarKind::sbVertical : vcl::TScrollBarKind::sbHorizontal;
         // A bar of the other kind (the columns changed) is made again.
         if (FScrollBar && FScrollBar->Kind() != kind) HideScrollBar();
         if (!FScrollBar) ShowScrollBar();
@@ -433,7 +466,9 @@ void TVaDiroCustomListBox::ScaleControlsForDpi(int NewPPI) {
     FResizeing = false;
 }
 
-void TVaDiroCustomListBox::DrawBody(TBitmap32& Bitmap) { TVaDiroBorderPanel::DrawBody(Bitmap); }
+void TVaDiroCustomListBox::DrawBody(TBitmap32& Bitmap) {
+    TVaDiroBorderPanel::DrawBody(Bitmap);
+}
 
 void TVaDiroCustomListBox::Dispatch(TMessage& Message) {
     TComponentRef<TVaDiroCustomListBox> alive(this);
@@ -455,8 +490,8 @@ void TVaDiroCustomListBox::Notification(vcl::TComponent* AComponent, vcl::TOpera
     if (AComponent == FListBox) FListBox = nullptr;
 }
 
-void TVaDiroCustomListBox::ListBoxMouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift,
-                                            int X, int Y) {
+void TVaDiroCustomListBox::ListBoxMouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                                            int Y) {
     vcl::FireEvent(this, OnListBoxMouseDown, this, Button, Shift, X, Y);
 }
 
@@ -464,14 +499,18 @@ void TVaDiroCustomListBox::ListBoxMouseMove(vcl::TShiftState Shift, int X, int Y
     vcl::FireEvent(this, OnListBoxMouseMove, this, Shift, X, Y);
 }
 
-void TVaDiroCustomListBox::ListBoxMouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift,
-                                          int X, int Y) {
+void TVaDiroCustomListBox::ListBoxMouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                                          int Y) {
     vcl::FireEvent(this, OnListBoxMouseUp, this, Button, Shift, X, Y);
 }
 
-void TVaDiroCustomListBox::ListBoxClick() { vcl::FireEvent(this, OnListBoxClick, this); }
+void TVaDiroCustomListBox::ListBoxClick() {
+    vcl::FireEvent(this, OnListBoxClick, this);
+}
 
-void TVaDiroCustomListBox::ListBoxDblClick() { vcl::FireEvent(this, OnListBoxDblClick, this); }
+void TVaDiroCustomListBox::ListBoxDblClick() {
+    vcl::FireEvent(this, OnListBoxDblClick, this);
+}
 
 void TVaDiroCustomListBox::ListBoxKeyDown(WORD& Key, vcl::TShiftState Shift) {
     vcl::FireEvent(this, OnListBoxKeyDown, this, Key, Shift);
@@ -485,12 +524,22 @@ void TVaDiroCustomListBox::ListBoxKeyPress(char32_t& Key) {
     vcl::FireEvent(this, OnListBoxKeyPress, this, Key);
 }
 
-void TVaDiroCustomListBox::ListBoxEnter() { UpdateFrame(false, true); }
-void TVaDiroCustomListBox::ListBoxExit() { UpdateFrame(false, false); }
-void TVaDiroCustomListBox::ListBoxMouseEnter() { UpdateFrame(true, true); }
-void TVaDiroCustomListBox::ListBoxMouseLeave() { UpdateFrame(true, false); }
+void TVaDiroCustomListBox::ListBoxEnter() {
+    UpdateFrame(false, true);
+}
+void TVaDiroCustomListBox::ListBoxExit() {
+    UpdateFrame(false, false);
+}
+void TVaDiroCustomListBox::ListBoxMouseEnter() {
+    UpdateFrame(true, true);
+}
+void TVaDiroCustomListBox::ListBoxMouseLeave() {
+    UpdateFrame(true, false);
+}
 void TVaDiroCustomListBox::ListBoxCreateWnd() {}
-void TVaDiroCustomListBox::ListBoxWProc(TMessage&, bool& Pass) { Pass = true; }
+void TVaDiroCustomListBox::ListBoxWProc(TMessage&, bool& Pass) {
+    Pass = true;
+}
 
 // --- TVaDiroListBox -----------------------------------------------------------------------
 

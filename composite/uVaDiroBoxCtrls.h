@@ -32,15 +32,15 @@ public:
     // The list is a combo box's drop-down (its items are one pixel narrower).
     bool PopupListBox() const { return FPopupListBox; }
     void SetPopupListBox(bool Value) { FPopupListBox = Value; }
-    TColor ItemSelectedColor() const { return FItemSelectedColor; }
-    void SetItemSelectedColor(TColor Value) { FItemSelectedColor = Value; }
-    TColor ItemSelectedFontColor() const { return FItemSelectedFontColor; }
-    void SetItemSelectedFontColor(TColor Value) { FItemSelectedFontColor = Value; }
-    TColor ItemBackgroundColor() const { return FItemBackgroundColor; }
-    void SetItemBackgroundColor(TColor Value) { FItemBackgroundColor = Value; }
+    gfx::TColor ItemSelectedColor() const { return FItemSelectedColor; }
+    void SetItemSelectedColor(gfx::TColor Value) { FItemSelectedColor = Value; }
+    gfx::TColor ItemSelectedFontColor() const { return FItemSelectedFontColor; }
+    void SetItemSelectedFontColor(gfx::TColor Value) { FItemSelectedFontColor = Value; }
+    gfx::TColor ItemBackgroundColor() const { return FItemBackgroundColor; }
+    void SetItemBackgroundColor(gfx::TColor Value) { FItemBackgroundColor = Value; }
     // Follows the list's own font colour whenever that font changes.
-    TColor ItemNormalFontColor() const { return FItemNormalFontColor; }
-    void SetItemNormalFontColor(TColor Value) { FItemNormalFontColor = Value; }
+    gfx::TColor ItemNormalFontColor() const { return FItemNormalFontColor; }
+    void SetItemNormalFontColor(gfx::TColor Value) { FItemNormalFontColor = Value; }
 
     // The skinned list box this list belongs to; cleared when that goes first.
     TVaDiroCustomListBox* SkinListBox = nullptr;
@@ -70,10 +70,10 @@ private:
 
     bool FStopDraw = false;
     bool FPopupListBox = false;
-    TColor FItemSelectedFontColor = gfx::clHighlightText;
-    TColor FItemBackgroundColor = gfx::clWindow;
-    TColor FItemSelectedColor = gfx::clHighlight;
-    TColor FItemNormalFontColor = gfx::clBlack;
+    gfx::TColor FItemSelectedFontColor = gfx::clHighlightText;
+    gfx::TColor FItemBackgroundColor = gfx::clWindow;
+    gfx::TColor FItemSelectedColor = gfx::clHighlight;
+    gfx::TColor FItemNormalFontColor = gfx::clBlack;
     int FLastWidth = -1;
 };
 

@@ -90,15 +90,18 @@ TEST_F(SkinnedListBox, ListAndBarShareTheFrame) {
     TVaDiroScrollBar* bar = lb->ScrollBar();
     ASSERT_NE(bar, nullptr);
     int S = bar->GetRealSize();
-    EXPECT_EQ(Str(bar->BoundsRect()), Str(gfx::Rect(W - S - 2 * N + 1, N + 1, W - 2 * N + 1, H - N - 1)));
-    EXPECT_EQ(Str(lb->ListBox()->BoundsRect()), Str(gfx::Rect(N + 1, N + 1, bar->Left(), H - N - 1)));
+    EXPECT_EQ(Str(bar->BoundsRect()),
+              Str(gfx::Rect(W - S - 2 * N + 1, N + 1, W - 2 * N + 1, H - N - 1)));
+    EXPECT_EQ(Str(lb->ListBox()->BoundsRect()),
+              Str(gfx::Rect(N + 1, N + 1, bar->Left(), H - N - 1)));
 
     // Columns: a horizontal bar along the bottom.
     lb->SetColumns(2);
     bar = lb->ScrollBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Kind(), TScrollBarKind::sbHorizontal);
-    EXPECT_EQ(Str(bar->BoundsRect()), Str(gfx::Rect(N + 1, H - S - 2 * N + 1, W - N - 1, H - 2 * N + 1)));
+    EXPECT_EQ(Str(bar->BoundsRect()),
+              Str(gfx::Rect(N + 1, H - S - 2 * N + 1, W - N - 1, H - 2 * N + 1)));
     EXPECT_EQ(lb->ListBox()->BoundsRect().Bottom, bar->Top());
     lb->SetColumns(0);
     ASSERT_NE(lb->ScrollBar(), nullptr);
@@ -185,8 +188,10 @@ TEST_F(SkinnedListBox, ItemsAreDrawnInTheirColoursWithTheTextInset) {
     gfx::TColor32 bg = img.Pixel(ox + 1, y);
     EXPECT_EQ(bg, gfx::Color32(gfx::clWindow) | 0xFF000000u);
     int ink = -1;
+    // The first pixel in the full text colour (the glyph's antialiased edge may touch the one
+    // before it).
     for (int x = ox; x < ox + 40 && ink < 0; ++x)
-        if (img.Pixel(x, y) != bg) ink = x - ox;
+        if (img.Pixel(x, y) == 0xFF000000u) ink = x - ox;
     EXPECT_EQ(ink, 4); // 2 for the text rectangle and 2 more
     // The selected row: the selection colour behind it.
     TRect r1 = lb->ItemRect(1);
