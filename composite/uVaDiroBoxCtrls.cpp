@@ -1,5 +1,7 @@
 #include "composite/uVaDiroBoxCtrls.h"
 
+#include "platform/vcl/Streaming.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -9,6 +11,41 @@ using namespace win;
 using vcl::TComponentRef;
 using vcl::TMessage;
 using vcl::TOwnerDrawStateFlag;
+
+namespace {
+
+// The published properties, registered once for component streaming. Items come before
+// ItemIndex so that a stored index finds its item.
+void RegisterBoxCtrlsClasses() {
+    static const bool done = [] {
+        using B = TVaDiroCustomListBox;
+        vcl::RegisterClass<TVaDiroCustomListBox, TVaDiroBorderPanel>("TVaDiroCustomListBox");
+        vcl::RegisterClass<TVaDiroListBox, TVaDiroCustomListBox>("TVaDiroListBox")
+            .Integer("Columns", &B::Columns, &B::SetColumns)
+            .Default(0)
+            .Integer("RowCount", &B::RowCount, &B::SetRowCount)
+            .Default(0)
+            .Enumeration<TAlignment>("Alignment", &B::Alignment, &B::SetAlignment,
+                                     {"taLeftJustify", "taRightJustify", "taCenter"})
+            .Default(TAlignment::taLeftJustify)
+            .Integer("DefaultItemHeight", &B::DefaultItemHeight, &B::SetDefaultItemHeight)
+            .Default(20)
+            .Boolean("MultiSelect", &B::MultiSelect, &B::SetMultiSelect)
+            .Default(false)
+            .Object<vcl::TStrings>("Items", [](B& b) -> vcl::TStrings* { return b.Items(); })
+            .Integer("ItemIndex", &B::ItemIndex, &B::SetItemIndex)
+            .Default(-1)
+            .Object<vcl::TFont>("ListBoxFont", [](B& b) -> vcl::TFont* { return b.ListBoxFont(); })
+            .Integer("ListBoxTabOrder", &B::ListBoxTabOrder, &B::SetListBoxTabOrder)
+            .Default(0)
+            .Boolean("ListBoxTabStop", &B::ListBoxTabStop, &B::SetListBoxTabStop)
+            .Default(true);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
 
 void KVDrawText3(vcl::TCanvas& Canvas, const std::string& S, const TRect& R, int HorOffset) {
     if (S.empty()) return;
@@ -209,6 +246,7 @@ void TKvListBox::DoExit() {
 // --- TVaDiroCustomListBox -----------------------------------------------------------------
 
 TVaDiroCustomListBox::TVaDiroCustomListBox(vcl::TComponent* AOwner) : TVaDiroBorderPanel(AOwner) {
+    RegisterBoxCtrlsClasses();
     Font()->SetName("Tahoma");
     Font()->SetColor(gfx::clWindowText);
     Font()->SetStyle({});
@@ -464,6 +502,15 @@ void TVaDiroCustomListBox::ScaleControlsForDpi(int NewPPI) {
     FResizeing = true;
     TVaDiroBorderPanel::ScaleControlsForDpi(NewPPI);
     FResizeing = false;
+}
+
+void TVaDiroCustomListBox::GetChildren(const std::function<void(vcl::TComponent*)>& Proc,
+                                       vcl::TComponent* Root) {
+    TVaDiroBorderPanel::GetChildren(
+        [&](vcl::TComponent* C) {
+            if (C != FListBox && C != FScrollBar) Proc(C);
+        },
+        Root);
 }
 
 void TVaDiroCustomListBox::DrawBody(TBitmap32& Bitmap) {

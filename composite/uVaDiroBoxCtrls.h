@@ -133,6 +133,9 @@ public:
     void UpDateScrollBar();
 
     void ScaleControlsForDpi(int NewPPI) override;
+    // Leaves out the inner list and the scroll bar: the control makes them itself.
+    void GetChildren(const std::function<void(vcl::TComponent*)>& Proc,
+                     vcl::TComponent* Root) override;
 
     vcl::TNotifyEvent OnListBoxClick;
     vcl::TNotifyEvent OnListBoxDblClick;

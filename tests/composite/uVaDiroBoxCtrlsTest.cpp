@@ -3,6 +3,7 @@
 // list and bar inside the frame; how items are drawn (text inset, colours, owner drawing,
 // states in every selection mode); events raised for the outer control.
 #include "composite/uVaDiroBoxCtrls.h"
+#include "platform/vcl/Streaming.h"
 #include "vcl/VclTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,28 @@ TEST_F(SkinnedListBox, GoesCleanlyWithItsBarAndList) {
     wt::ProcessMessages();
     EXPECT_FALSE(inner);
     EXPECT_FALSE(bar);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinnedListBox, StoredItemsAndSelectionReadBack) {
+    TVaDiroListBox* lb = MakeList(3);
+    lb->SetDefaultItemHeight(24);
+    lb->SetItemIndex(2);
+    lb->SetColumns(2);
+    std::string text = WriteComponentToText(lb);
+    for (const char* line : {"DefaultItemHeight = 24", "ItemIndex = 2", "Columns = 2",
+                             "'Item 0'", "'Item 2'"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    auto* copy = new TVaDiroListBox(F);
+    copy->SetParent(F);
+    ReadComponentFromText(text, copy);
+    EXPECT_EQ(copy->Items()->Count(), 3);
+    EXPECT_EQ(copy->ItemIndex(), 2);
+    EXPECT_EQ(copy->ListBox()->ItemHeight(), 24);
+    EXPECT_EQ(copy->Columns(), 2);
 }
 
 } // namespace
