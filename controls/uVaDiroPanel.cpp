@@ -52,9 +52,18 @@ void FillLinearGradient(TBitmap32& B, const TRect& R, gfx::TColor32 C1, gfx::TCo
     for (int y = y1; y < y2; ++y)
         for (int x = x1; x < x2; ++x) {
             const int pos = horizontal ? x - R.Left : y - R.Top;
-            const unsigned w = span > 1 ? unsigned((pos * 255 + (span - 1) / 2) / (span - 1)) : 0;
+            const unsigned w =
+                span > 1 ? unsigned((int64_t(pos) * 255 + (span - 1) / 2) / (span - 1)) : 0;
             B.SetPixel(x, y, gfx::LerpColor32(C2, C1, w));
         }
+}
+
+// The gradient's length: GradientSize percent of Extent. Sizes come from form files as they
+// stand, so the length is kept where rectangle arithmetic cannot overflow; a gradient that
+// long is flat across any panel anyway.
+int GradientLength(int GradientSize, int Extent) {
+    constexpr double kLimit = 1 << 28;
+    return int(std::clamp(GradientSize / 100.0 * Extent, -kLimit, kLimit));
 }
 
 // Runs Paint with a canvas on the image; nothing when no DC can be made for it.
@@ -246,7 +255,7 @@ void TVaDiroCustomPanel::DoFillGradientColor(TBitmap32& Bitmap) {
     const gfx::TColor32 c2 = gfx::SetAlpha(gfx::Color32(FGradientEndColor), FAlpha);
     if (FGradientDirection == TGradientDirection::gdHorizontal) {
         const int hb = std::max(H - 1, 1) + 1;
-        const int sz = int(FGradientSize / 100.0 * W);
+        const int sz = GradientLength(FGradientSize, W);
         switch (FGradientAlign) {
         case TGradientAlign::gaCenter: {
             const int c = W / 2;
@@ -263,7 +272,7 @@ void TVaDiroCustomPanel::DoFillGradientColor(TBitmap32& Bitmap) {
         }
     } else {
         const int wb = std::max(W - 1, 1) + 1;
-        const int sz = int(FGradientSize / 100.0 * H);
+        const int sz = GradientLength(FGradientSize, H);
         switch (FGradientAlign) {
         case TGradientAlign::gaCenter: {
             const int c = H / 2;

@@ -568,3 +568,49 @@ TEST_F(PanelTest, AlphaSurvivesAFormFileWhateverTheClassConstructsWith) {
 }
 
 } // namespace
+
+namespace {
+
+// Sizes and offsets come from form files as they stand: extreme ones must paint without
+// overflowing anything.
+TEST_F(PanelTest, ExtremeGradientSizesAndOffsetsPaintSafely) {
+    TForm* f = PlainForm();
+    struct Case {
+        TGradientDirection Direction;
+        TGradientAlign Align;
+        int Size;
+    } cases[] = {
+        {TGradientDirection::gdHorizontal, TGradientAlign::gaCenter, 2147483647},
+        {TGradientDirection::gdHorizontal, TGradientAlign::gaRight, 2147483647},
+        {TGradientDirection::gdVertical, TGradientAlign::gaCenter, 2147483647},
+        {TGradientDirection::gdVertical, TGradientAlign::gaLeft, -2147483647 - 1},
+        {TGradientDirection::gdHorizontal, TGradientAlign::gaLeft, -50},
+    };
+    for (const Case& c : cases) {
+        auto* p = Put<TVaDiroPanel>(f, 0, 0, 40, 20);
+        p->SetBorderSides(TSides{});
+        p->SetAlpha(255);
+        p->SetBackgroundFillType(TKvPngFillType::ftGradient);
+        p->SetGradientDirection(c.Direction);
+        p->SetGradientAlign(c.Align);
+        p->SetGradientSize(c.Size);
+        p->SetGradientStartColor(0x0000FF);
+        p->SetGradientEndColor(0xFF0000);
+        wt::ProcessMessages();
+        const gfx::TColor32 mid = p->Buffer().Pixel(20, 10);
+        if (c.Size > 0 && c.Align == TGradientAlign::gaCenter) {
+            EXPECT_EQ(Hex(mid), Hex(0xFFFF0000)) << c.Size; // all start colour, near enough
+        }
+        delete p;
+    }
+    auto* p = Put<TVaDiroPanel>(f, 0, 0, 40, 20);
+    p->SetBackgroundImage("VaDiroMsgIcon_OK");
+    for (int offset : {2147483647, -2147483647 - 1}) {
+        p->SetBackgroundOffsetX(offset);
+        p->SetBackgroundOffsetY(offset);
+        p->Invalidate();
+        wt::ProcessMessages();
+    }
+}
+
+} // namespace
