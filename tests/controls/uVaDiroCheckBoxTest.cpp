@@ -229,6 +229,22 @@ TEST_F(TwoStateTest, RadioPressChecksOnceAndClicksOnce) {
     EXPECT_FALSE(b->Checked());
 }
 
+// The platform's button notifications: a click checks from code (no OnClick), a double click
+// is a double click.
+TEST_F(TwoStateTest, RadioAnswersButtonNotifications) {
+    TForm* f = PlainForm();
+    auto* a = Put<TVaDiroRadioBox>(f, 10, 10, "a");
+    auto* b = Put<TVaDiroRadioBox>(f, 10, 30, "b");
+    b->OnDblClick = [](TObject*) { gEvents.push_back("b dblclick"); };
+    a->SetChecked(true);
+    gEvents.clear();
+    b->Perform(CN_COMMAND, win::WPARAM(win::BN_CLICKED) << 16, 0);
+    EXPECT_EQ(gEvents, (vcltest::Strings{"a changed", "b changed"}));
+    gEvents.clear();
+    b->Perform(CN_COMMAND, win::WPARAM(win::BN_DOUBLECLICKED) << 16, 0);
+    EXPECT_EQ(gEvents, vcltest::Strings{"b dblclick"});
+}
+
 // A handler that frees another box of the group while the group is being unchecked.
 TEST_F(TwoStateTest, GroupSurvivesAHandlerFreeingASibling) {
     TForm* f = PlainForm();

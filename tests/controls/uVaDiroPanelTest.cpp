@@ -506,6 +506,24 @@ TEST_F(PanelTest, LabelWrapsCentredTextIntoARectOfItsHeight) {
     EXPECT_LT(last, 80);
 }
 
+TEST_F(PanelTest, LabelGlowLiesAroundTheText) {
+    TForm* f = PlainForm();
+    auto* plain = Put<TVaDiroLabel>(f, 0, 0, 10, 10);
+    plain->SetCaption("Glow");
+    auto* glow = Put<TVaDiroLabel>(f, 0, 40, 10, 10);
+    glow->Light()->SetColor(0x00FFFF);
+    glow->Light()->SetBlurRadius(3);
+    glow->Light()->SetActive(true);
+    glow->SetCaption("Glow");
+    wt::ProcessMessages();
+    ASSERT_EQ(glow->Width(), plain->Width()); // measured alike
+    int differ = 0;
+    for (int y = 0; y < plain->Height(); ++y)
+        for (int x = 0; x < plain->Width(); ++x)
+            differ += plain->Buffer().Pixel(x, y) != glow->Buffer().Pixel(x, y);
+    EXPECT_GT(differ, 10);
+}
+
 TEST_F(PanelTest, RoundBackgroundLeavesTheCornersToTheParent) {
     TForm* f = PlainForm();
     auto* l = Put<TVaDiroLabel>(f, 0, 0, 40, 20);
