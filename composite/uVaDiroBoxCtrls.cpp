@@ -1,5 +1,6 @@
 #include "composite/uVaDiroBoxCtrls.h"
 
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Streaming.h"
 
 #include <algorithm>
@@ -39,7 +40,17 @@ void RegisterBoxCtrlsClasses() {
             .Integer("ListBoxTabOrder", &B::ListBoxTabOrder, &B::SetListBoxTabOrder)
             .Default(0)
             .Boolean("ListBoxTabStop", &B::ListBoxTabStop, &B::SetListBoxTabStop)
-            .Default(true);
+            .Default(true)
+            .Enumeration<vcl::TDragMode>("ListBoxDragMode", &B::ListBoxDragMode,
+                                         &B::SetListBoxDragMode, {"dmManual", "dmAutomatic"})
+            .Default(vcl::TDragMode::dmManual)
+            .Enumeration<vcl::TDragKind>("ListBoxDragKind", &B::ListBoxDragKind,
+                                         &B::SetListBoxDragKind, {"dkDrag", "dkDock"})
+            .Default(vcl::TDragKind::dkDrag)
+            .Integer("ListBoxDragCursor", &B::ListBoxDragCursor, &B::SetListBoxDragCursor)
+            .Default(vcl::crDrag)
+            .Component<vcl::TPopupMenu>("ListBoxPopupMenu", &B::ListBoxPopupMenu,
+                                        &B::SetListBoxPopupMenu);
         return true;
     }();
     (void)done;
@@ -259,6 +270,23 @@ TVaDiroCustomListBox::TVaDiroCustomListBox(vcl::TComponent* AOwner) : TVaDiroBor
     FListBox->SetItemHeight(FDefaultItemHeight);
     FListBox->SetParent(this);
     FListBox->SetVisible(true);
+    FListBox->OnDragDrop = [this](vcl::TObject* S, vcl::TObject* Source, int X, int Y) {
+        vcl::FireEvent(this, OnListBoxDragDrop, S, Source, X, Y);
+    };
+    FListBox->OnDragOver = [this](vcl::TObject* S, vcl::TObject* Source, int X, int Y,
+                                  vcl::TDragState State, bool& Accept) {
+        if (!OnListBoxDragOver) {
+            Accept = false;
+            return;
+        }
+        vcl::FireEvent(this, OnListBoxDragOver, S, Source, X, Y, State, Accept);
+    };
+    FListBox->OnStartDrag = [this](vcl::TObject* S, vcl::TDragObject*& DragObject) {
+        vcl::FireEvent(this, OnListBoxStartDrag, S, DragObject);
+    };
+    FListBox->OnEndDrag = [this](vcl::TObject* S, vcl::TObject* Target, int X, int Y) {
+        vcl::FireEvent(this, OnListBoxEndDrag, S, Target, X, Y);
+    };
     CalcRects();
 }
 
@@ -331,6 +359,30 @@ bool TVaDiroCustomListBox::ListBoxTabStop() const {
 }
 void TVaDiroCustomListBox::SetListBoxTabStop(bool Value) {
     FListBox->SetTabStop(Value);
+}
+vcl::TDragMode TVaDiroCustomListBox::ListBoxDragMode() const {
+    return FListBox->DragMode();
+}
+void TVaDiroCustomListBox::SetListBoxDragMode(vcl::TDragMode Value) {
+    FListBox->SetDragMode(Value);
+}
+vcl::TDragKind TVaDiroCustomListBox::ListBoxDragKind() const {
+    return FListBox->DragKind();
+}
+void TVaDiroCustomListBox::SetListBoxDragKind(vcl::TDragKind Value) {
+    FListBox->SetDragKind(Value);
+}
+vcl::TCursor TVaDiroCustomListBox::ListBoxDragCursor() const {
+    return FListBox->DragCursor();
+}
+void TVaDiroCustomListBox::SetListBoxDragCursor(vcl::TCursor Value) {
+    FListBox->SetDragCursor(Value);
+}
+vcl::TPopupMenu* TVaDiroCustomListBox::ListBoxPopupMenu() const {
+    return FListBox->PopupMenu();
+}
+void TVaDiroCustomListBox::SetListBoxPopupMenu(vcl::TPopupMenu* Value) {
+    FListBox->SetPopupMenu(Value);
 }
 int TVaDiroCustomListBox::SelCount() const {
     return FListBox->SelCount();

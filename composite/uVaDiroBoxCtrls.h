@@ -113,6 +113,14 @@ public:
     void SetListBoxTabOrder(int Value);
     bool ListBoxTabStop() const;
     void SetListBoxTabStop(bool Value);
+    vcl::TDragMode ListBoxDragMode() const;
+    void SetListBoxDragMode(vcl::TDragMode Value);
+    vcl::TDragKind ListBoxDragKind() const;
+    void SetListBoxDragKind(vcl::TDragKind Value);
+    vcl::TCursor ListBoxDragCursor() const;
+    void SetListBoxDragCursor(vcl::TCursor Value);
+    vcl::TPopupMenu* ListBoxPopupMenu() const;
+    void SetListBoxPopupMenu(vcl::TPopupMenu* Value);
 
     int SelCount() const;
     int TopIndex() const;
@@ -146,6 +154,12 @@ public:
     TKvListBoxKeyEvent OnListBoxKeyUp;
     TKvListBoxKeyPressEvent OnListBoxKeyPress;
     TKvDrawSkinItemEvent OnDrawItem;
+    // The inner list's own drag events (Sender: the inner list). Without OnListBoxDragOver the
+    // list accepts no drop.
+    vcl::TDragDropEvent OnListBoxDragDrop;
+    vcl::TDragOverEvent OnListBoxDragOver;
+    vcl::TStartDragEvent OnListBoxStartDrag;
+    vcl::TEndDragEvent OnListBoxEndDrag;
     // Stored only: the list box never raises them.
     vcl::TNotifyEvent OnUpButtonClick;
     vcl::TNotifyEvent OnDownButtonClick;

@@ -297,8 +297,8 @@ TEST_F(SkinnedListBox, StoredItemsAndSelectionReadBack) {
     lb->SetItemIndex(2);
     lb->SetColumns(2);
     std::string text = WriteComponentToText(lb);
-    for (const char* line : {"DefaultItemHeight = 24", "ItemIndex = 2", "Columns = 2",
-                             "'Item 0'", "'Item 2'"})
+    for (const char* line :
+         {"DefaultItemHeight = 24", "ItemIndex = 2", "Columns = 2", "'Item 0'", "'Item 2'"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     auto* copy = new TVaDiroListBox(F);
     copy->SetParent(F);
@@ -307,6 +307,33 @@ TEST_F(SkinnedListBox, StoredItemsAndSelectionReadBack) {
     EXPECT_EQ(copy->ItemIndex(), 2);
     EXPECT_EQ(copy->ListBox()->ItemHeight(), 24);
     EXPECT_EQ(copy->Columns(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinnedListBox, DragEventsOfTheInnerListReachTheOuterHandlers) {
+    TVaDiroListBox* lb = MakeList(3);
+    TKvListBox* inner = lb->ListBox();
+    bool accept = true;
+    inner->OnDragOver(inner, lb, 5, 5, TDragState::dsDragMove, accept);
+    EXPECT_FALSE(accept); // no handler: no drop here
+    std::vector<std::string> log;
+    lb->OnListBoxDragOver = [&](TObject* S, TObject*, int X, int, TDragState, bool& A) {
+        log.push_back(std::string(S == inner ? "inner" : "?") + " over " + std::to_string(X));
+        A = true;
+    };
+    lb->OnListBoxDragDrop = [&](TObject* S, TObject*, int, int Y) {
+        log.push_back(std::string(S == inner ? "inner" : "?") + " drop " + std::to_string(Y));
+    };
+    accept = false;
+    inner->OnDragOver(inner, lb, 7, 5, TDragState::dsDragMove, accept);
+    inner->OnDragDrop(inner, lb, 7, 9);
+    EXPECT_TRUE(accept);
+    EXPECT_EQ(log, (std::vector<std::string>{"inner over 7", "inner drop 9"}));
+    lb->SetListBoxDragMode(TDragMode::dmAutomatic);
+    EXPECT_EQ(inner->DragMode(), TDragMode::dmAutomatic);
 }
 
 } // namespace
