@@ -296,6 +296,7 @@ TVaDiroCustomListBox::~TVaDiroCustomListBox() {
     if (FListBox) FListBox->SkinListBox = nullptr;
     delete FScrollBar;
     delete FListBox;
+    FreeItemCanvas();
 }
 
 int TVaDiroCustomListBox::Columns() const {
@@ -434,34 +435,44 @@ void TVaDiroCustomListBox::DrawDefaultItem(vcl::TCanvas& Canvas, int Index,
     int w = Rect.Width(), h = Rect.Height();
     if (w <= 0 || h <= 0) return;
     TComponentRef<TVaDiroCustomListBox> alive(this);
-    gfx::TBitmap32 bmp(w, h);
-    HDC dc = CreateBitmapDC(&bmp);
-    {
-        vcl::TCanvas c(dc);
-        TRect r = gfx::Rect(0, 0, w, h);
-        if (FListBox->PopupListBox()) r.Right -= 1;
-        c.Font()->SetName(Font()->Name());
-        c.Font()->SetStyle(Font()->Style());
-        c.Font()->SetSize(Font()->Size());
-        c.Font()->SetCharset(Font()->Charset());
-        bool sel = State.Contains(TOwnerDrawStateFlag::odSelected);
-        c.Brush()->SetColor(sel ? FListBox->ItemSelectedColor() : FListBox->ItemBackgroundColor());
-        c.Font()->SetColor(sel ? FListBox->ItemSelectedFontColor()
-                               : FListBox->ItemNormalFontColor());
-        c.FillRect(r);
-        TRect r1 = r;
-        r1.Left += 2;
-        r1.Right -= 2;
-        if (OnDrawItem) {
-            vcl::FireEvent(this, OnDrawItem, FListBox, c, Index, w, h, r1, State);
-        } else {
-            c.Brush()->SetStyle(vcl::TBrushStyle::bsClear);
-            KVDrawText3(c, FListBox->Items()->Strings(Index), r1,
-                        -FListBox->HorizontalExtentValue());
-        }
+    // One item-sized bitmap with its canvas serves every item of the same size: the canvas's
+    // font is resolved again only when the font changes.
+    if (!FItemCanvas || FItemBitmap->Width() != w || FItemBitmap->Height() != h) {
+        FreeItemCanvas();
+        FItemBitmap = std::make_unique<gfx::TBitmap32>(w, h);
+        FItemDC = CreateBitmapDC(FItemBitmap.get());
+        FItemCanvas = std::make_unique<vcl::TCanvas>(FItemDC);
     }
-    if (alive) BitBlt(Canvas.Handle(), Rect.Left, Rect.Top, w, h, dc, 0, 0, SRCCOPY);
-    DeleteDC(dc);
+    vcl::TCanvas& c = *FItemCanvas;
+    TRect r = gfx::Rect(0, 0, w, h);
+    if (FListBox->PopupListBox()) r.Right -= 1;
+    c.Font()->SetName(Font()->Name());
+    c.Font()->SetStyle(Font()->Style());
+    c.Font()->SetSize(Font()->Size());
+    c.Font()->SetCharset(Font()->Charset());
+    bool sel = State.Contains(TOwnerDrawStateFlag::odSelected);
+    c.Brush()->SetStyle(vcl::TBrushStyle::bsSolid);
+    c.Brush()->SetColor(sel ? FListBox->ItemSelectedColor() : FListBox->ItemBackgroundColor());
+    c.Font()->SetColor(sel ? FListBox->ItemSelectedFontColor() : FListBox->ItemNormalFontColor());
+    c.FillRect(r);
+    TRect r1 = r;
+    r1.Left += 2;
+    r1.Right -= 2;
+    if (OnDrawItem) {
+        vcl::FireEvent(this, OnDrawItem, FListBox, c, Index, w, h, r1, State);
+        if (!alive || !FItemCanvas) return;
+    } else {
+        c.Brush()->SetStyle(vcl::TBrushStyle::bsClear);
+        KVDrawText3(c, FListBox->Items()->Strings(Index), r1, -FListBox->HorizontalExtentValue());
+    }
+    BitBlt(Canvas.Handle(), Rect.Left, Rect.Top, w, h, FItemDC, 0, 0, SRCCOPY);
+}
+
+void TVaDiroCustomListBox::FreeItemCanvas() {
+    FItemCanvas.reset();
+    if (FItemDC) DeleteDC(FItemDC);
+    FItemDC = nullptr;
+    FItemBitmap.reset();
 }
 
 void TVaDiroCustomListBox::CalcRects() {

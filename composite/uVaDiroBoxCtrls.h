@@ -9,6 +9,8 @@
 #include "core/uVaDiroIntf.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <memory>
+
 namespace vadiro {
 
 class TVaDiroCustomListBox;
@@ -197,9 +199,13 @@ private:
     void ShowScrollBar();
     void HideScrollBar();
     void SBChange(vcl::TObject* Sender);
+    void FreeItemCanvas();
 
     TVaDiroScrollBar* FScrollBar = nullptr;
     TKvListBox* FListBox = nullptr;
+    std::unique_ptr<gfx::TBitmap32> FItemBitmap;
+    win::HDC FItemDC = nullptr;
+    std::unique_ptr<vcl::TCanvas> FItemCanvas;
 };
 
 // The skinned list box with its properties published.
