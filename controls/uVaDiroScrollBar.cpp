@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace vadiro {
 
@@ -22,6 +24,17 @@ bool IsDesigning(const vcl::TComponent* c) {
 }
 
 // Rounds to nearest, halves to even (the default rounding mode).
+// The last position a page fits from (Max without a page), free of overflow at the ends of the
+// integer range.
+int64_t UpperBound(int Max, int Page) {
+    return Page != 0 ? int64_t(Max) - Page + 1 : Max;
+}
+
+int ClampInt(int64_t v) {
+    return int(
+        std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 int RoundEven(double v) {
     return int(std::nearbyint(v));
 }
@@ -153,9 +166,8 @@ void TVaDiroScrollBar::SetScrollbar_arrowup_down(const TKvResID& AValue) {
 }
 
 void TVaDiroScrollBar::SetPosition(int AValue) {
-    int upper = FPageSize != 0 ? FMax - FPageSize + 1 : FMax;
     // The lower bound wins when a page larger than the range leaves no room.
-    AValue = std::max(FMin, std::min(AValue, upper));
+    AValue = std::max(FMin, ClampInt(std::min<int64_t>(AValue, UpperBound(FMax, FPageSize))));
     if (AValue == FPosition) return;
     FPosition = AValue;
     Invalidate();
@@ -167,12 +179,13 @@ void TVaDiroScrollBar::SetRange(int AMin, int AMax, int APosition, int APageSize
     TComponentRef<TVaDiroScrollBar> alive(this);
     FMin = AMin;
     FMax = AMax;
-    FPageSize = APageSize;
-    int upper = APageSize != 0 ? AMax - APageSize + 1 : AMax;
+    // A page below nothing means no page.
+    FPageSize = std::max(APageSize, 0);
+    int64_t upper = UpperBound(AMax, FPageSize);
     if (APosition < AMin)
         SetPosition(FMin);
     else if (APosition > upper)
-        SetPosition(upper);
+        SetPosition(ClampInt(upper));
     else
         FPosition = APosition;
     if (!alive) return;
@@ -184,7 +197,7 @@ void TVaDiroScrollBar::SetRange(int AMin, int AMax, int APosition, int APageSize
 }
 
 void TVaDiroScrollBar::SetPageSize(int AValue) {
-    if (FMax - FMin + 1 >= AValue + FPosition) FPageSize = AValue;
+    if (AValue >= 0 && int64_t(FMax) - FMin + 1 >= int64_t(AValue) + FPosition) FPageSize = AValue;
     Invalidate();
 }
 
@@ -192,8 +205,8 @@ void TVaDiroScrollBar::SetMax(int AValue) {
     FMax = AValue;
     // Keep Position at most the last position a page still fits from, measured from Min (the
     // range does not start at 0 in general).
-    int upper = FPageSize != 0 ? FMax - FPageSize + 1 : FMax;
-    if (FPosition > upper) FPosition = upper;
+    int64_t upper = UpperBound(FMax, FPageSize);
+    if (FPosition > upper) FPosition = ClampInt(upper);
     if (FPosition < FMin) FPosition = FMin;
     Invalidate();
 }
@@ -284,18 +297,23 @@ void TVaDiroScrollBar::CalcRects() {
     int len;
     double ratio;
     if (FPageSize != 0) {
-        int range = FMax - FMin + 1;
-        len = range == 0 ? 0 : RoundEven(double(trackLen) * FPageSize / range);
+        int64_t range = int64_t(FMax) - FMin + 1;
+        // Never longer than the track (a page larger than the range).
+        double l = range == 0 ? 0.0 : double(trackLen) * FPageSize / double(range);
+        len = RoundEven(std::clamp(l, 0.0, double(std::max(trackLen, 0))));
         len = std::max(len, tmin);
-        int XMax = FMax - FPageSize + 1;
+        int64_t XMax = UpperBound(FMax, FPageSize);
+        double done = double(int64_t(FPosition) - FMin), span = double(XMax - FMin);
         if (horz)
-            ratio = FMin < XMax ? double(FPosition - FMin) / (XMax - FMin) : 1.0;
+            ratio = FMin < XMax ? done / span : 1.0;
         else
-            ratio = XMax - FMin >= 1 ? double(FPosition - FMin) / (XMax - FMin) : 0.0;
+            ratio = XMax - FMin >= 1 ? done / span : 0.0;
     } else {
         len = tmin;
-        ratio = FMax == FMin ? 0.0 : double(FPosition - FMin) / (FMax - FMin);
+        ratio =
+            FMax == FMin ? 0.0 : double(int64_t(FPosition) - FMin) / double(int64_t(FMax) - FMin);
     }
+    ratio = std::isfinite(ratio) ? std::clamp(ratio, 0.0, 1.0) : 0.0;
     // The thumb spans its whole length: an odd length keeps its last pixel, and the last centre
     // leaves the thumb's far half (the larger one) inside the track.
     int start = horz ? track.Left : track.Top;
@@ -326,11 +344,12 @@ int TVaDiroScrollBar::CalcValue(int AOffset) {
         Offset2 = end - (len - len / 2);
         int span = Offset2 - Offset1;
         double r = span > 0 ? double(AOffset + OldBOffset) / span : 0.0;
-        return RoundEven((FMax - FMin - FPageSize + 1) * clamp01(r)) + FMin;
+        double steps = double(int64_t(FMax) - FMin - FPageSize + 1);
+        return ClampInt(int64_t(std::nearbyint(steps * clamp01(r))) + FMin);
     }
     int span = Offset2 - Offset1;
     double r = span > 0 ? double(AOffset) / span : 0.0;
-    return RoundEven((FMax - FMin) * clamp01(r)) + FMin;
+    return ClampInt(int64_t(std::nearbyint(double(int64_t(FMax) - FMin) * clamp01(r))) + FMin);
 }
 
 // --- Painting ---
@@ -418,7 +437,7 @@ void TVaDiroScrollBar::StopTimer(uintptr_t Id) {
 }
 
 void TVaDiroScrollBar::StepBy(int Delta) {
-    SetPosition(FPosition + Delta);
+    SetPosition(ClampInt(int64_t(FPosition) + Delta));
 }
 
 void TVaDiroScrollBar::MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -391,6 +392,43 @@ TEST_F(ScrollBarTest, StoredPropertiesReadBackIntoTheirRange) {
     EXPECT_EQ(copy->Position(), 480);
     EXPECT_EQ(copy->PageSize(), 20);
     EXPECT_EQ(copy->Scrollbar_bkg(), "MyTrack");
+}
+
+// Values from a form file or a host at the ends of the integer range: the bar stays within its
+// range, lays out inside itself and drags without overflow.
+TEST_F(ScrollBarTest, ExtremeRangesStayWellDefined) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    struct Case {
+        int Min, Max, Pos, Page;
+    } cases[] = {
+        {kMin, kMax, 0, 0},    {kMin, kMax, kMax, 1000}, {kMin, kMax, kMin, kMax},
+        {0, kMax, kMax, kMax}, {kMin, kMin, 5, 0},       {10, -10, 0, 5},
+        {0, 99, 50, -20},      {0, 99, 50, kMax},        {kMax, kMax, kMax, 1},
+    };
+    TVaDiroScrollBar* b = MakeBar();
+    for (const Case& c : cases) {
+        std::string what = std::to_string(c.Min) + ".." + std::to_string(c.Max) + " pos " +
+                           std::to_string(c.Pos) + " page " + std::to_string(c.Page);
+        b->SetRange(c.Min, c.Max, c.Pos, c.Page);
+        EXPECT_GE(b->Position(), c.Min) << what;
+        EXPECT_GE(b->PageSize(), 0) << what;
+        b->CalcRects();
+        TRect t = b->Buttons(THUMB).R;
+        EXPECT_GE(t.Left, 0) << what;
+        EXPECT_LE(t.Right, 200) << what;
+        b->SetPageSize(kMax);
+        b->SetMax(kMax);
+        b->SetPosition(kMax);
+        b->SetPosition(kMin);
+        Press(b, 195, 5);
+        Release(b, 195, 5);
+        b->CalcRects();
+        t = b->Buttons(THUMB).R;
+        Press(b, (t.Left + t.Right) / 2, 5);
+        Move(b, 400, 5);
+        Move(b, -400, 5);
+        Release(b, -400, 5);
+    }
 }
 
 } // namespace
