@@ -4,6 +4,7 @@
 #include "platform/vcl/Streaming.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace vadiro {
@@ -313,7 +314,11 @@ void TVaDiroCustomListBox::SetRowCount(int Value) {
     FRowCount = Value;
     // Rows of the list plus the frame band and the list's one-pixel inset on both sides, so
     // that the last row shows whole.
-    if (Value != 0 && FListBox) SetHeight(Value * FListBox->ItemHeight() + 2 * (NCSize() + 1));
+    // A count no window could show is held at the tallest height a control takes.
+    if (Value != 0 && FListBox) {
+        int64_t h = int64_t(Value) * FListBox->ItemHeight() + 2 * (int64_t(NCSize()) + 1);
+        SetHeight(int(std::clamp<int64_t>(h, 0, kMaxListBoxHeight)));
+    }
     UpDateScrollBar();
 }
 

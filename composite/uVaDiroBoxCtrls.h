@@ -15,6 +15,9 @@ namespace vadiro {
 
 class TVaDiroCustomListBox;
 
+// The tallest a list box makes itself for its RowCount.
+inline constexpr int kMaxListBoxHeight = 32767;
+
 using TKvListBoxKeyEvent = vcl::TKeyEvent;
 using TKvListBoxKeyPressEvent = vcl::TKeyPressEvent;
 

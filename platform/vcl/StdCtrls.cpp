@@ -1,6 +1,8 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 using namespace win;
 
@@ -284,7 +286,7 @@ void TCustomListBox::SetItemIndex(int Value) {
 }
 
 void TCustomListBox::SetItemHeight(int Value) {
-    if (Value < 1 || Value == FItemHeight) return;
+    if (Value < 1 || Value > kMaxListItemHeight || Value == FItemHeight) return;
     FItemHeight = Value;
     SetTop(FTopIndex);
     UpdateScroll();
@@ -298,7 +300,7 @@ void TCustomListBox::SetStyle(TListBoxStyle Value) {
         for (int i = 0; i < Count(); ++i) {
             int h = FItemHeight;
             MeasureItem(i, h);
-            FList[size_t(i)].Height = std::max(1, h);
+            FList[size_t(i)].Height = std::clamp(h, 1, kMaxListItemHeight);
         }
     SetTop(FTopIndex);
     UpdateScroll();
@@ -574,7 +576,7 @@ int TCustomListBox::InsertItem(int Index, const std::string& S) {
         int h = FItemHeight;
         MeasureItem(Index, h);
         if (!alive) return Index;
-        if (Index < Count()) FList[size_t(Index)].Height = std::max(1, h);
+        if (Index < Count()) FList[size_t(Index)].Height = std::clamp(h, 1, kMaxListItemHeight);
     }
     if (!FUpdating) {
         UpdateScroll();
@@ -995,7 +997,7 @@ void TCustomListBox::DefaultHandler(TMessage& Message) {
         return;
     case LB_SETITEMHEIGHT: {
         int h = int(Message.LParam);
-        if (h < 1) {
+        if (h < 1 || h > kMaxListItemHeight) {
             Message.Result = LB_ERR;
             return;
         }
@@ -1025,18 +1027,22 @@ void TCustomListBox::DefaultHandler(TMessage& Message) {
             int rows = RowsPerColumn(), cw = ColumnWidth();
             int k = i - FTopIndex;
             int col = FloorDiv(k, rows), row = k - col * rows;
-            r = gfx::Rect(col * cw, row * FItemHeight, col * cw + cw, (row + 1) * FItemHeight);
+            int x = int(std::clamp<int64_t>(int64_t(col) * cw, INT32_MIN / 2, INT32_MAX / 2));
+            r = gfx::Rect(x, row * FItemHeight, x + cw, (row + 1) * FItemHeight);
         } else if (FStyle != TListBoxStyle::lbOwnerDrawVariable) {
-            int y = (i - FTopIndex) * FItemHeight;
+            // Far from the top an item's place lies beyond the coordinates: held at their end.
+            int64_t y64 = int64_t(i - FTopIndex) * FItemHeight;
+            int y = int(std::clamp<int64_t>(y64, INT32_MIN / 2, INT32_MAX / 2));
             r = gfx::Rect(0, y, ClientWidth(), y + FItemHeight);
         } else {
-            int y = 0;
+            int64_t y64 = 0;
             if (i >= FTopIndex)
                 for (int k = FTopIndex; k < i; ++k)
-                    y += ItemHeightOf(k);
+                    y64 += ItemHeightOf(k);
             else
                 for (int k = i; k < FTopIndex; ++k)
-                    y -= ItemHeightOf(k);
+                    y64 -= ItemHeightOf(k);
+            int y = int(std::clamp<int64_t>(y64, INT32_MIN / 2, INT32_MAX / 2));
             r = gfx::Rect(0, y, ClientWidth(), y + ItemHeightOf(i));
         }
         *reinterpret_cast<TRect*>(Message.LParam) = r;

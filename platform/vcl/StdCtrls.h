@@ -110,6 +110,8 @@ inline constexpr UINT LB_ITEMFROMPOINT = 0x01A9;
 inline constexpr LRESULT LB_ERR = -1;
 // Typed characters within this many milliseconds of each other make one search prefix.
 inline constexpr unsigned kListBoxSearchDelay = 500;
+// The tallest item a list box takes, as on the platform; taller heights are refused.
+inline constexpr int kMaxListItemHeight = 255;
 
 enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 using TDrawItemEvent =

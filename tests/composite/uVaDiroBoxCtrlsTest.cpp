@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,24 @@ TEST_F(SkinnedListBox, DragEventsOfTheInnerListReachTheOuterHandlers) {
     EXPECT_EQ(log, (std::vector<std::string>{"inner over 7", "inner drop 9"}));
     lb->SetListBoxDragMode(TDragMode::dmAutomatic);
     EXPECT_EQ(inner->DragMode(), TDragMode::dmAutomatic);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SkinnedListBox, RowCountsNoWindowCouldShowAreHeld) {
+    TVaDiroListBox* lb = MakeList(3);
+    lb->SetRowCount(std::numeric_limits<int>::max());
+    EXPECT_EQ(lb->Height(), kMaxListBoxHeight);
+    lb->SetRowCount(std::numeric_limits<int>::min());
+    EXPECT_EQ(lb->Height(), 0);
+    lb->SetDefaultItemHeight(1000); // taller than a list takes: the list keeps its height
+    EXPECT_EQ(lb->ListBox()->ItemHeight(), 20);
+    lb->SetRowCount(2);
+    EXPECT_EQ(lb->Height(), 2 * 20 + 2 * (lb->NCSize() + 1));
+    EXPECT_NE(lb->ScrollBar(), nullptr);
+    wt::ProcessMessages();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,34 @@ TEST_F(ListBoxTest, DraggingExtendsTheSelection) {
     wt::Release(b.X, b.Y);
     wt::ProcessMessages();
     EXPECT_EQ(Sel(lb), "0,1,2,3"); // row 2 under a top of 1
+}
+
+} // namespace
+
+namespace {
+
+// Heights from a form file or a handler that the list cannot take are refused or held.
+TEST_F(ListBoxTest, ItemHeightsOutsideWhatTheListTakes) {
+    TListBox* lb = MakeList(3);
+    for (int h : {0, -5, 256, std::numeric_limits<int>::max()}) {
+        lb->SetItemHeight(h);
+        EXPECT_EQ(lb->ItemHeight(), 20) << h;
+        EXPECT_EQ(lb->Perform(LB_SETITEMHEIGHT, 0, h), LB_ERR) << h;
+    }
+    lb->SetItemHeight(255);
+    EXPECT_EQ(lb->ItemHeight(), 255);
+    lb->SetStyle(TListBoxStyle::lbOwnerDrawVariable);
+    lb->OnMeasureItem = [](TWinControl*, int Index, int& H) {
+        H = Index == 3 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    };
+    lb->Items()->Add("huge");
+    lb->Items()->Add("negative");
+    EXPECT_EQ(lb->Perform(LB_GETITEMHEIGHT, 3, 0), 255);
+    EXPECT_EQ(lb->Perform(LB_GETITEMHEIGHT, 4, 0), 1);
+    lb->SetTopIndex(4);
+    EXPECT_EQ(lb->ItemRect(0).Top, -(255 * 4)); // 255 each (the style change measured none)
+    lb->Repaint();
+    wt::ProcessMessages();
 }
 
 } // namespace
