@@ -356,3 +356,70 @@ TEST_F(SkinnedListBox, RowCountsNoWindowCouldShowAreHeld) {
 }
 
 } // namespace
+
+namespace {
+
+// A form file with values at the ends of every range: it reads, shows, takes input and paints.
+TEST_F(SkinnedListBox, FormFileWithExtremeValuesIsUsable) {
+    TForm host(nullptr);
+    new TVaDiroListBox(&host); // registers the classes
+    new TVaDiroScrollBar(&host);
+    const char* text = R"(object ListForm: TForm
+  Left = 10
+  Top = 10
+  Width = 400
+  Height = 300
+  object C: TVaDiroListBox
+    Left = 8
+    Top = 8
+    Width = 200
+    Height = 90
+    Columns = 2147483647
+    RowCount = -2147483648
+    DefaultItemHeight = -3
+    Items.Strings = (
+      'a'
+      'b'
+      'c')
+    ItemIndex = 99999
+  end
+  object V: TVaDiroScrollBar
+    Left = 220
+    Top = 10
+    Width = 10
+    Height = 150
+    Kind = sbVertical
+    Min = -2147483648
+    Max = 2147483647
+    PageSize = 2147483647
+    Position = 2147483647
+    LargeChange = 2147483647
+    SmallChange = -2147483648
+  end
+end
+)";
+    std::unique_ptr<TComponent> root(ReadComponentFromText(
+        text, nullptr, nullptr, {"TForm", "TVaDiroListBox", "TVaDiroScrollBar"}));
+    auto* form = dynamic_cast<TForm*>(root.get());
+    ASSERT_NE(form, nullptr);
+    form->Show();
+    wt::ProcessMessages();
+    auto* list = dynamic_cast<TVaDiroListBox*>(form->FindComponent("C"));
+    auto* bar = dynamic_cast<TVaDiroScrollBar*>(form->FindComponent("V"));
+    ASSERT_TRUE(list && bar);
+    EXPECT_EQ(list->ItemIndex(), -1);
+    for (TControl* c : {static_cast<TControl*>(list->ListBox()), static_cast<TControl*>(bar)}) {
+        TPoint p = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
+        wt::Press(p.X, p.Y);
+        wt::MoveMouse(p.X + 30, p.Y + 300);
+        wt::Release(p.X + 30, p.Y + 300);
+        wt::MoveMouse(p.X, p.Y);
+        wt::Wheel(-120);
+        wt::Key(win::VK_END);
+        wt::AdvanceTime(200);
+        wt::ProcessMessages();
+    }
+    EXPECT_GE(bar->Position(), bar->Min());
+}
+
+} // namespace
