@@ -423,3 +423,19 @@ end
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SkinnedListBox, ShiftedTextFollowsTheListsWidth) {
+    TVaDiroListBox* lb = MakeList(3);
+    TKvListBox* inner = lb->ListBox();
+    inner->SetHorizontalExtentValue(10);
+    lb->SetWidth(lb->Width() - 20); // the list narrows by 20: the text shifts 20 more
+    EXPECT_EQ(inner->HorizontalExtentValue(), 30);
+    lb->SetWidth(lb->Width() + 50); // widening gives it back, not below 0
+    EXPECT_EQ(inner->HorizontalExtentValue(), 0);
+    lb->SetWidth(lb->Width() - 5);
+    EXPECT_EQ(inner->HorizontalExtentValue(), 0); // 0 stays: nothing was shifted
+}
+
+} // namespace
