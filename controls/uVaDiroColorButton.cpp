@@ -184,6 +184,8 @@ void TVaDiroCustomColorButton::DrawBody(TBitmap32& Dst) {
         gfx::FillPath(tmp, KvRoundRectPath({0, 0, double(W), double(H)}, FRoundSize), fill,
                       gfx::TFillRule::frEvenOdd);
     } else {
+        // Composited over what lies under the button, as the rounded fill is.
+        tmp.SetCombineMode(gfx::TCombineMode::cmMerge);
         tmp.FillRectT(0, 0, W, H, fill);
         if (!FRoundFrame) {
             const gfx::TColor32 line = gfx::SetAlpha(gfx::Color32(FBorderColor), 255);
