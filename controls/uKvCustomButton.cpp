@@ -499,11 +499,12 @@ void TVaDiroCustomButton::DrawCaptionText(TBitmap32& Bitmap, TRect Rect, const v
     std::string text = Caption();
     if (FWordWrap) {
         Flags &= ~gfx::DT_SINGLELINE;
-        // The top is where one line of the caption would be centred, so that a caption that
-        // fits on one line sits where it would without word wrap.
+        // The top is where one line of the caption would be centred in the button, whatever
+        // the caption offset, so that a caption that fits on one line sits where it would
+        // without word wrap.
         TRect one;
         int lineHeight = vcl::DrawText(canvas, text, one, gfx::DT_CALCRECT | gfx::DT_SINGLELINE);
-        Rect.Top = (Rect.Height() - lineHeight) / 2;
+        Rect.Top = (Bitmap.Height() - lineHeight) / 2;
     }
     vcl::DrawText(canvas, text, Rect, Flags);
 }

@@ -359,8 +359,19 @@ TEST_F(ButtonMenu, WithOnClickOnlyTheArrowAreaPopsTheMenu) {
     gEvents.clear();
     wt::AdvanceTime(1000);
     TRect arrow = b->DropdownMenuRect();
+    EXPECT_EQ(arrow, gfx::Rect(60 - 15 - 2, 0, 60, 24)); // a frame of the arrow strip, and 2
+    auto arrowFace = [&] {
+        wt::ProcessMessages();
+        std::string s;
+        for (int x = arrow.Left; x < arrow.Right; ++x)
+            s += Hex(b->Buffer().Pixel(x, 12));
+        return s;
+    };
+    wt::MoveMouse(b->ClientToScreen({5, 12}).X, b->ClientToScreen({5, 12}).Y);
+    const std::string atRest = arrowFace();
     gfx::TPoint p = b->ClientToScreen({arrow.Left + 2, 12});
     wt::MoveMouse(p.X, p.Y);
+    EXPECT_NE(arrowFace(), atRest); // the arrow's hot frame
     wt::Press(p.X, p.Y);
     wt::Key(win::VK_ESCAPE);
     wt::Release(p.X, p.Y);
@@ -432,6 +443,31 @@ TEST_F(ButtonEngine, ClickSetsTheModalResultOfAModalForm) {
     wt::Click(p3.X, p3.Y);
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     EXPECT_EQ(gEvents, vcltest::Strings{"Ok click"});
+}
+
+TEST_F(ButtonEngine, WordWrapCentresOneLineWhateverTheCaptionOffset) {
+    // The same caption drawn three ways lands on the same pixels: centred on one line, with
+    // word wrap, and with word wrap and a caption offset of 5 down.
+    std::vector<TBitmap32> faces(3);
+    for (int i = 0; i < 3; ++i) {
+        auto* b = Add("B", 10, 10, 80, 30);
+        b->Pictures()->SetActive(false);
+        b->SetCaptionVisible(true);
+        b->SetCaption("Wrap me");
+        b->SetWordWrap(i > 0);
+        if (i == 2) b->CaptionOffset()->SetY(5);
+        wt::ProcessMessages();
+        faces[size_t(i)].Assign(b->Buffer());
+        delete b;
+    }
+    int inked = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 80; ++x) {
+            inked += faces[0].Pixel(x, y) != faces[0].Pixel(0, 0);
+            ASSERT_EQ(Hex(faces[1].Pixel(x, y)), Hex(faces[0].Pixel(x, y))) << x << "," << y;
+            ASSERT_EQ(Hex(faces[2].Pixel(x, y)), Hex(faces[0].Pixel(x, y))) << x << "," << y;
+        }
+    EXPECT_GT(inked, 20);
 }
 
 TEST_F(ButtonEngine, SettingsTravelInFormFiles) {
