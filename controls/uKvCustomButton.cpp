@@ -29,6 +29,9 @@ constexpr gfx::TColor32 kDesignFrame = gfx::Color32(23, 180, 187, 176);
 void RegisterCustomButtonClasses() {
     static const bool done = [] {
         using vcl::RegisterClass;
+        // The skinned control base registers itself when the first one is made.
+        if (!vcl::TClassRegistry::Instance().FindClass(typeid(TVaDiroCustomControl)))
+            delete new TVaDiroCustomControl(nullptr);
         RegisterClass<TKvBtnItemOffset, vcl::TPersistent>("TKvBtnItemOffset")
             .Integer("X", &TKvBtnItemOffset::X, &TKvBtnItemOffset::SetX)
             .Default(0)
@@ -347,9 +350,10 @@ void TVaDiroCustomButton::MouseDown(vcl::TMouseButton Button, vcl::TShiftState S
     FPressedInDropdownMenuRect = true;
     Invalidate();
     vcl::TPopupMenu* menu = FDropdownMenu.Get();
-    TPoint p = Parent() ? Parent()->ClientToScreen({FLeft + FDropdownMenuOffset->X(),
-                                                    FTop + FHeight + FDropdownMenuOffset->Y()})
-                        : TPoint{FLeft, FTop + FHeight};
+    TPoint p =
+        Parent() ? Parent()->ClientToScreen({FLeft + SaneOffset(FDropdownMenuOffset->X()),
+                                             FTop + FHeight + SaneOffset(FDropdownMenuOffset->Y())})
+                 : TPoint{FLeft, FTop + FHeight};
     menu->SetPopupComponent(this);
     menu->Popup(p.X, p.Y);
     if (!alive) return;
@@ -523,13 +527,12 @@ void TVaDiroCustomButton::DrawBody(TBitmap32& Dst) {
     TRect R = ClientRect();
     TBitmap32 tmp(R.Width(), R.Height());
     tmp.BeginUpdate();
-    const TPoint capShift =
-        GetDPIScaledPixels(this, TPoint{FCaptionOffset->X(), FCaptionOffset->Y()});
+    const TPoint capShift = ScaledOffset(*FCaptionOffset);
     TRect capRect = R;
     capRect.Left += capShift.X;
     capRect.Top += capShift.Y;
-    TPoint imgPos{R.Left + GetDPIScaledPixels(this, FImageOffset->X()),
-                  R.Top + GetDPIScaledPixels(this, FImageOffset->Y())};
+    const TPoint imgShift = ScaledOffset(*FImageOffset);
+    TPoint imgPos{R.Left + imgShift.X, R.Top + imgShift.Y};
     const bool pressed = FMouseDown || FDown;
     const bool hot = FMouseIn && !FDown;
     TVaDiroImage img;
@@ -541,9 +544,9 @@ void TVaDiroCustomButton::DrawBody(TBitmap32& Dst) {
             haveImage = FPictures->GetDisableImage(&img);
         } else if (pressed) {
             haveImage = FPictures->GetPressedImage(&img);
-            imgPos.X += FPressedOffset;
-            capRect.Left += FPressedOffset + 1;
-            capRect.Bottom += FPressedOffset;
+            imgPos.X += PressedShift();
+            capRect.Left += PressedShift() + 1;
+            capRect.Bottom += PressedShift();
         } else {
             haveImage = FPictures->GetNormalImage(&img);
         }
@@ -570,9 +573,14 @@ void TVaDiroCustomButton::DrawBody(TBitmap32& Dst) {
     tmp.EndUpdate();
 }
 
+TPoint TVaDiroCustomButton::ScaledOffset(const TKvBtnItemOffset& O) const {
+    return {SaneOffset(GetDPIScaledPixels(this, SaneOffset(O.X()))),
+            SaneOffset(GetDPIScaledPixels(this, SaneOffset(O.Y())))};
+}
+
 void TVaDiroCustomButton::DrawLayers(TBitmap32& Bitmap) {
     if (!FLayers->Active()) return;
-    TPoint pos = GetDPIScaledPixels(this, TPoint{FLayersOffset->X(), FLayersOffset->Y()});
+    TPoint pos = ScaledOffset(*FLayersOffset);
     TVaDiroImage img;
     bool have;
     if (FMouseIn && !FDown) {
@@ -581,8 +589,8 @@ void TVaDiroCustomButton::DrawLayers(TBitmap32& Bitmap) {
         have = FLayers->GetDisableImage(&img);
     } else if (FMouseDown || FDown) {
         have = FLayers->GetPressedImage(&img);
-        pos.X += FPressedOffset;
-        pos.Y += FPressedOffset;
+        pos.X += PressedShift();
+        pos.Y += PressedShift();
     } else {
         have = FLayers->GetNormalImage(&img);
     }

@@ -146,6 +146,15 @@ protected:
     void DrawCaptionText(TBitmap32& Bitmap, TRect Rect, const vcl::TFont& Font, gfx::TColor Color,
                          unsigned Flags);
     bool IsDesigning() const;
+    // Offsets as faces use them: scaled to the screen and kept within kMaxOffset pixels, so
+    // that the extreme values a damaged form file may hold draw far away instead of
+    // overflowing.
+    static constexpr int kMaxOffset = 1 << 16;
+    static int SaneOffset(int V) {
+        return V < -kMaxOffset ? -kMaxOffset : V > kMaxOffset ? kMaxOffset : V;
+    }
+    TPoint ScaledOffset(const TKvBtnItemOffset& O) const;
+    int PressedShift() const { return SaneOffset(FPressedOffset); }
     // Draws the one-pixel design-time frame.
     void DrawDesignFrame(TBitmap32& Bitmap);
 
@@ -192,7 +201,9 @@ private:
     bool FDialogKeyClicked = false;
 };
 
-// Registers the engine's published properties for streaming (done by its constructor).
+// Registers the engine's published properties for streaming (done by its constructor): a
+// program that reads a form file naming a button before making any calls the registration of
+// the button's unit first.
 void RegisterCustomButtonClasses();
 
 } // namespace vadiro

@@ -19,7 +19,7 @@ constexpr unsigned kCaptionFlags =
     gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE | gfx::DT_WORDBREAK;
 constexpr gfx::TColor kDisabledCaption = 11711154; // $00B2B2B2
 
-void RegisterButtonClasses() {
+void RegisterButtonClassesOnce() {
     static const bool done = [] {
         using vcl::RegisterClass;
         using vcl::TPopupMenu;
@@ -111,6 +111,11 @@ bool GetFrame(TPngPictures& P, TFaceState S, TBitmap32& Img) {
 
 } // namespace
 
+void RegisterButtonClasses() {
+    RegisterCustomButtonClasses();
+    RegisterButtonClassesOnce();
+}
+
 // --- TVaDiroImageButton -----------------------------------------------------------------------
 
 TVaDiroImageButton::TVaDiroImageButton(vcl::TComponent* AOwner) : TVaDiroCustomButton(AOwner) {
@@ -142,7 +147,7 @@ void TVaDiroButton::DrawBody(TBitmap32& Dst) {
     if (FPictures->Active()) {
         TVaDiroImage frame;
         TFaceState state = StateOf(*this, true);
-        if (state == TFaceState::fsPressed) R.Offset(FPressedOffset, FPressedOffset);
+        if (state == TFaceState::fsPressed) R.Offset(PressedShift(), PressedShift());
         if (GetFrame(*FPictures, state, frame)) StretchBitmap(frame, tmp, false);
     }
     if (FLayerMode) DrawLayers(tmp);
@@ -197,10 +202,11 @@ void TVaDiroToolButton::DrawBody(TBitmap32& Dst) {
     tmp.BeginUpdate();
     tmp.Draw(0, 0, Dst);
     TRect Cr = R, Ir = R;
-    Cr.Left += GetDPIScaledPixels(this, FCaptionOffset->X());
-    Cr.Top += GetDPIScaledPixels(this, FCaptionOffset->Y());
-    Ir.Left += GetDPIScaledPixels(this, FImageOffset->X());
-    Ir.Top += GetDPIScaledPixels(this, FImageOffset->Y());
+    const TPoint cap = ScaledOffset(*FCaptionOffset), img = ScaledOffset(*FImageOffset);
+    Cr.Left += cap.X;
+    Cr.Top += cap.Y;
+    Ir.Left += img.X;
+    Ir.Top += img.Y;
     // A tool button has no disabled frame: disabled, it shows the frame of its other state.
     TFaceState state = StateOf(*this, false);
     if (state == TFaceState::fsPressed) {
@@ -208,7 +214,7 @@ void TVaDiroToolButton::DrawBody(TBitmap32& Dst) {
             Cr.Left += 1;
             Cr.Bottom += 1;
         }
-        Ir.Left += FPressedOffset;
+        Ir.Left += PressedShift();
     }
     if (FPictures->Active()) {
         TVaDiroImage frame;
@@ -364,7 +370,8 @@ void TVaDiroAnimateButton::DrawBody(TBitmap32& Dst) {
     if (FCaptionVisible) {
         vcl::TBitmap32Canvas canvas(tmp);
         canvas.SetFont(Font());
-        canvas.TextOut(R.Left + FCaptionOffset->X(), R.Top + FCaptionOffset->Y(), Caption());
+        canvas.TextOut(R.Left + SaneOffset(FCaptionOffset->X()),
+                       R.Top + SaneOffset(FCaptionOffset->Y()), Caption());
     }
     DrawDesignFrame(tmp);
     DoCustomPaint(tmp);

@@ -107,4 +107,8 @@ private:
     unsigned FAnimateSpeed = 80;
 };
 
+// Registers the published properties of the image, standard, tool and animated buttons for
+// streaming (done by their constructors).
+void RegisterButtonClasses();
+
 } // namespace vadiro

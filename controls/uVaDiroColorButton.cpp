@@ -19,7 +19,7 @@ constexpr unsigned kCaptionFlags =
 constexpr gfx::TColor kDisabledFill = 13882323;   // $00D3D3D3
 constexpr gfx::TColor kDisabledCaption = 9211020; // $008C8C8C
 
-void RegisterColorButtonClasses() {
+void RegisterColorButtonClassesOnce() {
     static const bool done = [] {
         using T = TVaDiroColorButton;
         vcl::RegisterClass<TVaDiroCustomColorButton, TVaDiroCustomButton>(
@@ -59,6 +59,11 @@ void RegisterColorButtonClasses() {
 }
 
 } // namespace
+
+void RegisterColorButtonClasses() {
+    RegisterCustomButtonClasses();
+    RegisterColorButtonClassesOnce();
+}
 
 gfx::TVectorPath KvRoundRectPath(const gfx::TFloatRect& R, int Radius) {
     // The core's rounded rectangle takes four times the corner radius.
@@ -146,16 +151,16 @@ gfx::TColor32 TVaDiroCustomColorButton::StateColor32() {
 
 void TVaDiroCustomColorButton::FaceRects(TRect& Cr, TRect& Ir) {
     const TRect R = ClientRect();
-    const TPoint cap = GetDPIScaledPixels(this, TPoint{FCaptionOffset->X(), FCaptionOffset->Y()});
-    const TPoint img = GetDPIScaledPixels(this, TPoint{FImageOffset->X(), FImageOffset->Y()});
+    const TPoint cap = ScaledOffset(*FCaptionOffset);
+    const TPoint img = ScaledOffset(*FImageOffset);
     Cr = R;
     Cr.Offset(cap.X, cap.Y);
     Ir = R;
     Ir.Offset(img.X, img.Y);
     if (IsPressed()) {
-        Cr.Offset(FPressedOffset, FPressedOffset);
-        Ir.Left += FPressedOffset;
-        Ir.Top += FPressedOffset;
+        Cr.Offset(PressedShift(), PressedShift());
+        Ir.Left += PressedShift();
+        Ir.Top += PressedShift();
     }
 }
 

@@ -75,4 +75,8 @@ public:
 // side; 0 gives a plain rectangle).
 gfx::TVectorPath KvRoundRectPath(const gfx::TFloatRect& R, int Radius);
 
+// Registers the published properties of the colour button for streaming (done by their
+// constructors).
+void RegisterColorButtonClasses();
+
 } // namespace vadiro

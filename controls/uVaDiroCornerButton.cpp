@@ -10,7 +10,7 @@ namespace vadiro {
 
 namespace {
 
-void RegisterCornerButtonClasses() {
+void RegisterCornerButtonClassesOnce() {
     static const bool done = [] {
         using T = TVaDiroCornerButton;
         vcl::RegisterClass<TVaDiroCustomCornerButton, TVaDiroCustomColorButton>(
@@ -54,6 +54,11 @@ void RegisterCornerButtonClasses() {
 }
 
 } // namespace
+
+void RegisterCornerButtonClasses() {
+    RegisterColorButtonClasses();
+    RegisterCornerButtonClassesOnce();
+}
 
 TVaDiroCustomCornerButton::TVaDiroCustomCornerButton(vcl::TComponent* AOwner)
     : TVaDiroCustomColorButton(AOwner) {

@@ -33,4 +33,8 @@ public:
     explicit TVaDiroCornerButton(vcl::TComponent* AOwner);
 };
 
+// Registers the published properties of the corner button for streaming (done by their
+// constructors).
+void RegisterCornerButtonClasses();
+
 } // namespace vadiro

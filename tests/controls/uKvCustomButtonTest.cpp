@@ -2,6 +2,7 @@
 // auto-repeat on the virtual clock, the drop-down menu, actions, modal results and form files.
 #include "controls/uKvCustomButton.h"
 #include "controls/uVaDiroButton.h"
+#include "controls/uVaDiroCornerButton.h"
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Streaming.h"
@@ -468,6 +469,104 @@ TEST_F(ButtonEngine, WordWrapCentresOneLineWhateverTheCaptionOffset) {
             ASSERT_EQ(Hex(faces[2].Pixel(x, y)), Hex(faces[0].Pixel(x, y))) << x << "," << y;
         }
     EXPECT_GT(inked, 20);
+}
+
+TEST_F(ButtonEngine, ExtremeValuesFromAFormFilePaintWithoutFault) {
+    // Offsets at the ends of their range, as a hostile or damaged form file may hold them.
+    const std::string text = R"(object Root: TForm
+  object Img: TVaDiroImageButton
+    Left = 10
+    Top = 10
+    Width = 40
+    Height = 20
+    PressedOffset = 2147483647
+    CaptionVisible = True
+    Caption = 'Far'
+    CaptionOffset.X = 2147483647
+    CaptionOffset.Y = -2147483648
+    ImageOffset.X = 2147483647
+    ImageOffset.Y = -2147483648
+    LayersOffset.X = 2147483647
+    LayerMode = True
+    Pictures.Image = 'TestButtonStrip'
+    Pictures.Count = 5
+    Pictures.Active = True
+    Layers.Image = 'TestButtonStrip'
+    Layers.Count = 5
+    Layers.Active = True
+  end
+  object Std: TVaDiroButton
+    Left = 60
+    Top = 10
+    PressedOffset = 2147483647
+    WordWrap = True
+  end
+  object Tool: TVaDiroToolButton
+    Left = 10
+    Top = 40
+    PressedOffset = 2147483647
+    CaptionVisible = True
+    Caption = 'Far'
+    CaptionOffset.X = -2147483648
+    ImageOffset.Y = 2147483647
+    Image = 'TestButtonStrip'
+  end
+  object Anim: TVaDiroAnimateButton
+    Left = 60
+    Top = 40
+    AnimateSpeed = -1
+    Animate.Picture = 'TestButtonStrip'
+    Animate.Count = 2147483647
+    CaptionVisible = True
+    Caption = 'Far'
+    CaptionOffset.X = 2147483647
+  end
+  object Colour: TVaDiroColorButton
+    Left = 10
+    Top = 100
+    PressedOffset = -2147483648
+    RoundFrame = True
+    RoundSize = 2147483647
+    CaptionOffset.Y = 2147483647
+    ImageOffset.X = -2147483648
+    Image = 'TestButtonStrip'
+  end
+  object Region: TVaDiroColorButton
+    Left = 100
+    Top = 100
+    RoundFrame = True
+    SmoothRound = False
+    RoundSize = -2147483648
+  end
+  object Corner: TVaDiroCornerButton
+    Left = 190
+    Top = 100
+    PressedOffset = 2147483647
+    RoundSize = -2147483648
+    BorderWidth = 2147483647
+    Corners = []
+  end
+end
+)";
+    // A program reading a form file first registers what it names.
+    RegisterButtonClasses();
+    RegisterCornerButtonClasses();
+    TForm* copy = MakeForm();
+    copy->SetName("Root");
+    ReadComponentFromText(text, copy);
+    copy->Show();
+    for (const char* name : {"Img", "Std", "Tool", "Anim", "Colour", "Region", "Corner"}) {
+        auto* b = dynamic_cast<TVaDiroCustomButton*>(copy->FindComponent(name));
+        ASSERT_NE(b, nullptr) << name;
+        gfx::TPoint p = vcltest::Centre(b);
+        wt::MoveMouse(p.X, p.Y);
+        wt::ProcessMessages();
+        wt::Press(p.X, p.Y);
+        wt::ProcessMessages();
+        EXPECT_TRUE(b->IsPressed());
+        wt::Release(p.X, p.Y);
+        wt::ProcessMessages();
+    }
 }
 
 TEST_F(ButtonEngine, SettingsTravelInFormFiles) {
