@@ -3,6 +3,7 @@
 #include "controls/uVaDiroButton.h"
 #include "controls/uVaDiroColorButton.h"
 #include "controls/uVaDiroCornerButton.h"
+#include "platform/gfx/VectorPath.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
 #include "resources/uVaDiroResManager.h"
@@ -30,6 +31,9 @@ public:
 };
 
 enum class TShow { Normal, Hot, Pressed, Disabled };
+
+// The frames of the animated button, made by the showcase.
+const char* const kPulseStrip = "GalleryPulse";
 
 template <class B>
 B* Place(vcl::TWinControl* Parent, int X, int Y, int W, int H, const std::string& Caption,
@@ -163,7 +167,7 @@ void AddButtonsShowcase(vcl::TWinControl* Parent, int X, int Y) {
         x -= 4;
     }
     x += 18;
-    auto* labelled = placeTool("VaDiroKeyboard", TShow::Normal, 110);
+    auto* labelled = placeTool("VaDiroKeyboard", TShow::Normal, 104);
     labelled->SetCaption("Keyboard");
     labelled->SetCaptionVisible(true);
     labelled->ImageOffset()->SetX(8);
@@ -172,6 +176,38 @@ void AddButtonsShowcase(vcl::TWinControl* Parent, int X, int Y) {
     labelled->Light()->SetActive(true);
     labelled->Light()->SetColor(0x00FFFFFF);
     labelled->Light()->SetBlurRadius(2);
+
+    // An animated button, its frames made here and added to the image store as an
+    // application may, and an image button drawing a stretched strip with its caption.
+    x += 6;
+    if (TVaDiroResManagerObj()->IndexOfRes(kPulseStrip) < 0) {
+        constexpr int kFrames = 8, kSide = 30;
+        TBitmap32 strip(kFrames * kSide, kSide);
+        strip.SetDrawMode(gfx::TDrawMode::dmBlend);
+        for (int i = 0; i < kFrames; ++i) {
+            const double r = 5 + i;
+            const double cx = i * kSide + kSide / 2.0, cy = kSide / 2.0;
+            gfx::FillPath(
+                strip,
+                KvRoundRectPath({cx - r - 3, cy - r - 3, cx + r + 3, cy + r + 3}, int(r) + 3),
+                gfx::Color32(0x3A, 0x84, 0xC8, uint8_t(40 + 8 * i)));
+            gfx::FillPath(strip, KvRoundRectPath({cx - r, cy - r, cx + r, cy + r}, int(r)),
+                          gfx::Color32(0x3A, 0x84, 0xC8, 255));
+        }
+        TVaDiroResManagerObj()->AddRes(strip, kPulseStrip, "gallery: animated button frames");
+    }
+    auto* pulse = Place<TVaDiroAnimateButton>(Parent, x, toolY, 30, 30, "");
+    pulse->Animate()->SetPicture(kPulseStrip);
+    pulse->Animate()->SetCount(8);
+    pulse->SetAnimateSpeed(240);
+    x += 36;
+    auto* image = Place<TVaDiroImageButton>(Parent, x, toolY, X + 480 - x, 30, "Image");
+    image->Pictures()->SetImage("VaDiroButton");
+    image->Pictures()->SetCount(5);
+    image->Pictures()->SetDisable(3);
+    image->Pictures()->SetActive(true);
+    image->SetStreach(true);
+    image->SetCaptionVisible(true);
 
     if (vcl::TCustomForm* form = vcl::GetParentForm(Parent)) form->SetActiveControl(focused);
 }
