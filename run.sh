@@ -93,8 +93,10 @@ fuzz)
         seeds="fuzz/seeds/$(basename "$f")"
         # Inputs up to 1 MB reach the faults that grow with size; an allocation past the
         # malloc limit or an input slower than the timeout counts as a finding.
+        # A target without seeds of its own starts from its corpus alone.
+        [ -d "$seeds" ] || seeds=""
         "$f" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=1048576 -malloc_limit_mb=1024 \
-            -rss_limit_mb=2048 -timeout=5 -artifact_prefix=build/fuzz/findings/ "$corpus" "$seeds"
+            -rss_limit_mb=2048 -timeout=5 -artifact_prefix=build/fuzz/findings/ "$corpus" ${seeds:+"$seeds"}
     done
     ;;
 *)

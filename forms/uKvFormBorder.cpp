@@ -133,12 +133,12 @@ void TkvFormLayerWindow::CreateParams(vcl::TCreateParams& Params) {
     Params.ClassStyle |= CS_OWNDC | CS_DBLCLKS;
 }
 
-void TkvFormLayerWindow::DoHide() {
+void TkvFormLayerWindow::DoHideLayer() {
     FHided = true;
     DrawSelf(1);
 }
 
-void TkvFormLayerWindow::DoShow() {
+void TkvFormLayerWindow::DoShowLayer() {
     FHided = false;
     DrawSelf(0);
 }
@@ -568,7 +568,7 @@ void TKvFormLayerBorder::Show(int X, int Y, int AWidth, int AHeight) {
     TopBorder = MakeWindow(TkvFormLayerBorderType::mpflTop);
     BottomBorder = MakeWindow(TkvFormLayerBorderType::mpflBottom);
     TComponentRef<TKvFormLayerBorder> alive(this);
-    ForEachWindow(&TkvFormLayerWindow::DoShow);
+    ForEachWindow(&TkvFormLayerWindow::DoShowLayer);
     if (!alive) return;
     PlaceWindows(X, Y, AWidth, AHeight, false);
 }
@@ -577,7 +577,7 @@ void TKvFormLayerBorder::Show() {
     if (FFormClosed) return;
     FHide = false;
     FMinimized = false;
-    ForEachWindow(&TkvFormLayerWindow::DoShow);
+    ForEachWindow(&TkvFormLayerWindow::DoShowLayer);
 }
 
 void TKvFormLayerBorder::ShowWithForm(TKvNCCtrlList* NCItems) {
@@ -626,7 +626,7 @@ void TKvFormLayerBorder::MoveWithForm(int ALeft, int ATop) {
 }
 
 void TKvFormLayerBorder::Hide() {
-    ForEachWindow(&TkvFormLayerWindow::DoHide);
+    ForEachWindow(&TkvFormLayerWindow::DoHideLayer);
     FHide = true;
 }
 
@@ -635,7 +635,7 @@ void TKvFormLayerBorder::Minimizing() {
     FMinimized = true;
     FHide = true;
     FVisible = false;
-    ForEachWindow(&TkvFormLayerWindow::DoHide);
+    ForEachWindow(&TkvFormLayerWindow::DoHideLayer);
 }
 
 void TKvFormLayerBorder::Restoring() {
@@ -643,7 +643,7 @@ void TKvFormLayerBorder::Restoring() {
     FMinimized = false;
     FHide = false;
     FVisible = true;
-    ForEachWindow(&TkvFormLayerWindow::DoShow);
+    ForEachWindow(&TkvFormLayerWindow::DoShowLayer);
 }
 
 void TKvFormLayerBorder::ReAlign() {

@@ -63,9 +63,11 @@ public:
     // The skinned form this window borders (null once that form is destroyed).
     vcl::TForm* Form() const { return FForm.Get(); }
 
-    // Blanks the window (alpha 0) / shows its image again.
-    void DoHide();
-    void DoShow();
+    // Blanks the window (alpha 0) / shows its image again. Named apart from the form's own
+    // DoHide and DoShow, which the window system calls on every show and hide: blanking is
+    // the border's decision alone.
+    void DoHideLayer();
+    void DoShowLayer();
     bool IsHided() const { return FHided; }
     // Hands the side image (with this side's title-bar controls painted on it) to the window
     // as its layered content; AFlag other than 0 gives it alpha 0.

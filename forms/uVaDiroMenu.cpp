@@ -459,7 +459,7 @@ void TVaDiroMenu::PaintMenuItem(TMenuItem* Item, TBitmap32& Bitmap, const gfx::T
     int N1 = Scaled(1), N4 = Scaled(4);
     gfx::TRect GlyphRect = Rect;
     GlyphRect.Right = Rect.Left + GW;
-    gfx::TRect CaptionRect(Rect.Left + GW + N1, Rect.Top, Rect.Right - 2 * BO, Rect.Bottom);
+    gfx::TRect CaptionRect{Rect.Left + GW + N1, Rect.Top, Rect.Right - 2 * BO, Rect.Bottom};
     bool selected = State.Contains(TOwnerDrawStateFlag::odSelected);
     bool enabled = Item->Enabled() && !State.Contains(TOwnerDrawStateFlag::odDisabled) &&
                    !State.Contains(TOwnerDrawStateFlag::odGrayed);

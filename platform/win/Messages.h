@@ -306,6 +306,12 @@ inline constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
 inline constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
 inline constexpr UINT WM_IME_COMPOSITION = 0x010F;
 inline constexpr UINT WM_IME_CHAR = 0x0286;
+// Check state of two-state buttons: BM_GETCHECK answers it, BM_SETCHECK sets it from wParam.
+inline constexpr UINT BM_GETCHECK = 0x00F0;
+inline constexpr UINT BM_SETCHECK = 0x00F1;
+// Notification codes of buttons (the high word of WM_COMMAND's wParam).
+inline constexpr WORD BN_CLICKED = 0;
+inline constexpr WORD BN_DOUBLECLICKED = 5;
 
 // WM_HSCROLL / WM_VSCROLL codes (low word of WParam; the high word carries a 16-bit position
 // for SB_THUMBTRACK and SB_THUMBPOSITION, GetScrollInfo's SIF_TRACKPOS the full one).

@@ -312,6 +312,23 @@ TEST_F(FormBorder, AnUnknownImageGivesBlankWindowsInTheirPlaces) {
     EXPECT_TRUE(AllBlank());
 }
 
+// The border alone blanks and unblanks its windows: a side window hidden and shown again as a
+// form (whose own show handling runs) stays blank while the border is minimized.
+TEST_F(FormBorder, AWindowShownAgainStaysBlankWhileTheBorderIsMinimized) {
+    MakeBordered();
+    B()->Minimizing();
+    for (auto* w : Windows()) {
+        w->Hide();
+        w->Show();
+        win::testing::ProcessMessages();
+        EXPECT_TRUE(w->IsHided());
+        EXPECT_TRUE(Blank(w));
+    }
+    B()->Restoring();
+    for (auto* w : Windows())
+        EXPECT_FALSE(Blank(w));
+}
+
 TEST_F(FormBorder, WindowsFollowTheFormThroughMovesSizesAndStates) {
     MakeBordered();
     auto expectAround = [&](int x, int y, int w, int h) {

@@ -281,7 +281,7 @@ TEST_F(MenuSkin, AMenuWindowIsComposedFromTheSkinAtBothScales) {
         // Item 0: selected, so the highlight (resized) lies under check frame 1.
         {
             gfx::TRect r = bgRect(0);
-            gfx::TRect hr(r.Left + BO / 2 + N1, r.Top + N1, r.Right - BO / 2 - N1, r.Bottom - N1);
+            gfx::TRect hr{r.Left + BO / 2 + N1, r.Top + N1, r.Right - BO / 2 - N1, r.Bottom - N1};
             auto hi = ResizeImg(Store("VaDiroMenu_hilight"), hr.Width(), hr.Height());
             gfx::TBitmap32 expect;
             expect.Assign(bg);
@@ -341,10 +341,10 @@ TEST_F(MenuSkin, AMenuWindowIsComposedFromTheSkinAtBothScales) {
                 canvas.SetHandle(nullptr);
                 win::DeleteDC(dc);
             }
-            gfx::TRect cut(c.Right - N4 - w, c.Top, c.Right - N4, c.Bottom);
+            gfx::TRect cut{c.Right - N4 - w, c.Top, c.Right - N4, c.Bottom};
             EXPECT_GT(Ink(shot.Bits, bg, cut), 10);
             EXPECT_EQ(Ink(shot.Bits, bg, gfx::TRect(c.Right - N4, c.Top, c.Right, c.Bottom)), 0);
-            gfx::TRect gap(cut.Left - N4, c.Top, cut.Left, c.Bottom);
+            gfx::TRect gap{cut.Left - N4, c.Top, cut.Left, c.Bottom};
             EXPECT_EQ(Ink(shot.Bits, bg, gap), 0);
         }
         // The image-list image, centred in the glyph column (scaled at 150 %).
