@@ -66,6 +66,8 @@ void RegisterButtonClassesOnce() {
                 .Default("")
                 .Object<TKvLightClass>("Light", &T::Light);
         }
+        RegisterClass<TKvURLButton, TVaDiroLabel>("TKvURLButton")
+            .Object<vcl::TFont>("FontHot", &TKvURLButton::FontHot);
         RegisterClass<TKvAnimatePicture, vcl::TPersistent>("TKvAnimatePicture")
             .String("Picture", &TKvAnimatePicture::Picture, &TKvAnimatePicture::SetPicture)
             .Default("")
@@ -112,7 +114,9 @@ bool GetFrame(TPngPictures& P, TFaceState S, TBitmap32& Img) {
 } // namespace
 
 void RegisterButtonClasses() {
-    RegisterCustomButtonClasses();
+    RegisterCustomButtonClasses(); // the skinned control base too
+    RegisterVaDiroPanelClasses();
+    RegisterVaDiroLabelClasses();
     RegisterButtonClassesOnce();
 }
 
@@ -377,6 +381,73 @@ void TVaDiroAnimateButton::DrawBody(TBitmap32& Dst) {
     DoCustomPaint(tmp);
     Dst.Draw(0, 0, tmp);
     tmp.EndUpdate();
+}
+
+// --- TKvURLButton ------------------------------------------------------------------------------
+
+TKvURLButton::TKvURLButton(vcl::TComponent* AOwner) : TVaDiroLabel(AOwner) {
+    RegisterButtonClasses();
+    FFontHot = std::make_unique<vcl::TFont>();
+    FFontHot->SetColor(gfx::clBlue);
+    SetCursor(vcl::crHandPoint);
+}
+
+TKvURLButton::~TKvURLButton() {
+    FFontHot.reset();
+}
+
+void TKvURLButton::SetFontHot(const vcl::TFont* Value) {
+    FFontHot->Assign(Value);
+    Invalidate();
+}
+
+void TKvURLButton::MouseEnter() {
+    FMouseIn = true;
+    Invalidate();
+}
+
+void TKvURLButton::MouseLeave() {
+    FMouseIn = false;
+    Invalidate();
+}
+
+void TKvURLButton::Click() {
+    TComponentRef<TKvURLButton> alive(this);
+    TVaDiroLabel::Click();
+    if (alive && CanFocus()) SetFocus();
+}
+
+void TKvURLButton::PaintText(TBitmap32& Bitmap) {
+    if (FAutoSize && Align() == vcl::TAlign::alNone) AdjustBounds();
+    TRect r{0, 0, Width(), Height()};
+    unsigned flags = 0;
+    switch (FAlignmentHorizontal) {
+    case TAlignment::taLeftJustify:
+        break;
+    case TAlignment::taRightJustify:
+        flags = gfx::DT_RIGHT;
+        break;
+    case TAlignment::taCenter:
+        flags = gfx::DT_CENTER;
+        break;
+    }
+    switch (FAlignmentVertical) {
+    case TVerticalAlignment::taAlignTop:
+        break;
+    case TVerticalAlignment::taAlignBottom:
+        flags |= gfx::DT_BOTTOM | gfx::DT_SINGLELINE;
+        break;
+    case TVerticalAlignment::taVerticalCenter:
+        flags |= gfx::DT_VCENTER | gfx::DT_SINGLELINE;
+        break;
+    }
+    SetDPIScaledFont(*Font(), *FFontHot);
+    const std::string caption = Caption();
+    vcl::TBitmap32Canvas canvas(Bitmap);
+    canvas.SetFont(FMouseIn ? FFontHot.get() : Font());
+    if (FLight->Active())
+        DrawEffectText(canvas, r, caption, flags, 0, FLight->Color(), FLight->BlurRadius(), true);
+    vcl::DrawText(canvas, caption, r, flags);
 }
 
 } // namespace vadiro

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/uKvCustomButton.h"
+#include "controls/uVaDiroLabel.h"
 #include "platform/vcl/ExtCtrls.h"
 
 #include <memory>
@@ -107,7 +108,31 @@ private:
     unsigned FAnimateSpeed = 80;
 };
 
-// Registers the published properties of the image, standard, tool and animated buttons for
+// A label that behaves like a hyperlink: a hand cursor, its caption in FontHot while the mouse
+// is over it, and a click that takes the focus.
+class TKvURLButton : public TVaDiroLabel {
+public:
+    explicit TKvURLButton(vcl::TComponent* AOwner);
+    ~TKvURLButton() override;
+
+    // The font while the mouse is over the link; its face and size follow Font.
+    vcl::TFont* FontHot() const { return FFontHot.get(); }
+    void SetFontHot(const vcl::TFont* Value);
+    bool MouseIn() const { return FMouseIn; }
+
+    void Click() override;
+
+protected:
+    void MouseEnter() override;
+    void MouseLeave() override;
+    void PaintText(TBitmap32& Bitmap) override;
+
+private:
+    bool FMouseIn = false;
+    std::unique_ptr<vcl::TFont> FFontHot;
+};
+
+// Registers the published properties of the image, standard, tool, animated and URL buttons for
 // streaming (done by their constructors).
 void RegisterButtonClasses();
 

@@ -209,6 +209,16 @@ void AddButtonsShowcase(vcl::TWinControl* Parent, int X, int Y) {
     image->SetStreach(true);
     image->SetCaptionVisible(true);
 
+    // A link under the rows.
+    auto* link = new TKvURLButton(Parent);
+    link->SetParent(Parent);
+    link->SetLeft(X + 2);
+    link->SetTop(Y + 146);
+    link->Font()->SetColor(0x00B06A1E); // a link blue
+    link->FontHot()->SetColor(0x00E09A40);
+    link->FontHot()->SetStyle({vcl::TFontStyle::fsUnderline});
+    link->SetCaption("Open the project page");
+
     if (vcl::TCustomForm* form = vcl::GetParentForm(Parent)) form->SetActiveControl(focused);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,58 @@ TEST_F(FamilyTest, AnimatedButtonPlaysForwardOnHoverAndBackOnLeave) {
     wt::ProcessMessages();
 }
 
+TEST_F(FamilyTest, URLButtonIsALinkThatTakesTheFocus) {
+    auto* u = new TKvURLButton(Form);
+    u->SetParent(Form);
+    u->SetLeft(10);
+    u->SetTop(10);
+    u->Font()->SetSize(12);
+    u->SetCaption("Link");
+    EXPECT_EQ(u->Cursor(), crHandPoint);
+    EXPECT_GT(u->Width(), 10); // sized to its caption
+    int clicks = 0;
+    u->OnClick = [&](TObject*) { ++clicks; };
+    wt::ProcessMessages();
+    // Rows and columns that carry ink of a colour (near it: text is antialiased).
+    auto ink = [&](TColor32 C, int& Top, int& Bottom) {
+        wt::ProcessMessages();
+        int n = 0;
+        Top = 1 << 20;
+        Bottom = -1;
+        for (int y = 0; y < u->Height(); ++y)
+            for (int x = 0; x < u->Width(); ++x)
+                if (u->Buffer().Pixel(x, y) == C) {
+                    ++n;
+                    Top = std::min(Top, y);
+                    Bottom = std::max(Bottom, y);
+                }
+        return n;
+    };
+    int top, bottom;
+    EXPECT_GT(ink(0xFF000000, top, bottom), 5); // black at rest
+    gfx::TPoint p = vcltest::Centre(u);
+    wt::MoveMouse(p.X, p.Y);
+    wt::ProcessMessages();
+    EXPECT_TRUE(u->MouseIn());
+    EXPECT_EQ(ink(0xFF000000, top, bottom), 0);
+    EXPECT_GT(ink(0xFF0000FF, top, bottom), 5); // blue while hovered
+    wt::Click(p.X, p.Y);
+    wt::ProcessMessages();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(u->Focused());
+    wt::MoveMouse(5, 5);
+    wt::ProcessMessages();
+    EXPECT_FALSE(u->MouseIn());
+
+    // Aligned bottom in a taller rectangle, the text sits on its bottom line.
+    u->SetAutoSize(false);
+    u->SetBounds(10, 10, 80, 60);
+    u->SetAlignmentVertical(TVerticalAlignment::taAlignBottom);
+    EXPECT_GT(ink(0xFF000000, top, bottom), 5);
+    EXPECT_GT(top, 35);
+    EXPECT_GE(bottom, 50);
+}
+
 TEST_F(FamilyTest, FamilySettingsTravelInFormFiles) {
     auto* s = Add<TVaDiroButton>(10, 10, 80, 27);
     s->SetName("Std");
@@ -196,10 +249,19 @@ TEST_F(FamilyTest, FamilySettingsTravelInFormFiles) {
     a->Animate()->SetPicture("TestFamilyStrip");
     a->Animate()->SetCount(5);
     a->SetAnimateSpeed(200);
+    auto* u = new TKvURLButton(Form);
+    u->SetParent(Form);
+    u->SetName("Url");
+    u->SetCaption("Link");
+    u->FontHot()->SetColor(0x00FF00);
     std::string text = WriteComponentToText(Form);
 
     TForm* copy = MakeForm();
     ReadComponentFromText(text, copy);
+    auto* u2 = dynamic_cast<TKvURLButton*>(copy->FindComponent("Url"));
+    ASSERT_NE(u2, nullptr) << text;
+    EXPECT_EQ(u2->FontHot()->Color(), TColor(0x00FF00));
+    EXPECT_EQ(u2->Caption(), "Link");
     auto* s2 = dynamic_cast<TVaDiroButton*>(copy->FindComponent("Std"));
     auto* t2 = dynamic_cast<TVaDiroToolButton*>(copy->FindComponent("Tool"));
     auto* a2 = dynamic_cast<TVaDiroAnimateButton*>(copy->FindComponent("Anim"));
