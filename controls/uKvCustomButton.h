@@ -40,8 +40,8 @@ public:
 
     bool CaptionVisible() const { return FCaptionVisible; }
     void SetCaptionVisible(bool Value);
-    // The font of the caption while the mouse is over the button; its face and size follow
-    // Font.
+    // The font of the caption while the mouse is over the button (set it with Font: in
+    // high-DPI mode its face and size follow Font's).
     vcl::TFont* HotFont() const { return FHotFont.get(); }
     void SetHotFont(const vcl::TFont* Value);
     // The state strip of the face.

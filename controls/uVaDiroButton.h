@@ -115,7 +115,8 @@ public:
     explicit TKvURLButton(vcl::TComponent* AOwner);
     ~TKvURLButton() override;
 
-    // The font while the mouse is over the link; its face and size follow Font.
+    // The font while the mouse is over the link (in high-DPI mode its face and size follow
+    // Font's).
     vcl::TFont* FontHot() const { return FFontHot.get(); }
     void SetFontHot(const vcl::TFont* Value);
     bool MouseIn() const { return FMouseIn; }
