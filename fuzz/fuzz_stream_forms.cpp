@@ -4,6 +4,15 @@
 // objects (captions with their glow, state strips, pens, brushes, offsets). Whatever reads
 // is written out again, then shown on a headless desktop, resized and painted. A read must
 // either succeed or throw a filer error; nothing may crash, hang or allocate without bound.
+#include "controls/uKvCustomButton.h"
+#include "controls/uVaDiroButton.h"
+#include "controls/uVaDiroCheckBox.h"
+#include "controls/uVaDiroColorButton.h"
+#include "controls/uVaDiroCornerButton.h"
+#include "controls/uVaDiroLabel.h"
+#include "controls/uVaDiroPanel.h"
+#include "controls/uVaDiroRadioBox.h"
+#include "controls/uVaDiroSwitchButton.h"
 #include "core/uKvComm.h"
 #include "core/uVaDiroGraphics.h"
 #include "core/uVaDiroIntf.h"
@@ -127,6 +136,16 @@ void RegisterEverything() {
     vadiro::RegisterVaDiroFormClasses();
     vadiro::RegisterNCCtrlBaseClasses();
     vadiro::RegisterVaDiroMenuClasses();
+    // The skinned controls.
+    vadiro::RegisterVaDiroPanelClasses();
+    vadiro::RegisterVaDiroLabelClasses();
+    vadiro::RegisterVaDiroCheckBoxClasses();
+    vadiro::RegisterVaDiroRadioBoxClasses();
+    vadiro::RegisterVaDiroSwitchButtonClasses();
+    vadiro::RegisterCustomButtonClasses();
+    vadiro::RegisterButtonClasses();
+    vadiro::RegisterColorButtonClasses();
+    vadiro::RegisterCornerButtonClasses();
     // The paint box and the PNG component register themselves when first constructed.
     delete new TCustomPaintBox32(nullptr);
     delete new vadiro::TVaDiroPng(nullptr);
