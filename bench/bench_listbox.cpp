@@ -72,10 +72,9 @@ const bool kRegistered = [] {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("BM_Repaint/100000", BM_Repaint, 100000)
         ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("BM_Repaint/100", BM_Repaint, 100)
-        ->Unit(benchmark::kMicrosecond);
-    bench_support::RegisterRatio("scroll a line: 100,000 items / 100 items",
-                                 "BM_ScrollLine/100000", "BM_ScrollLine/100");
+    benchmark::RegisterBenchmark("BM_Repaint/100", BM_Repaint, 100)->Unit(benchmark::kMicrosecond);
+    bench_support::RegisterRatio("scroll a line: 100,000 items / 100 items", "BM_ScrollLine/100000",
+                                 "BM_ScrollLine/100");
     bench_support::RegisterRatio("repaint: 100,000 items / 100 items", "BM_Repaint/100000",
                                  "BM_Repaint/100");
     return true;
