@@ -155,6 +155,8 @@ TEST_F(SkinnedListBox, HundredThousandItemsScrollToTheEndThroughTheThumb) {
     TVaDiroScrollBar* bar = lb->ScrollBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->Max(), 99999);
+    // The list's own scroll bar never takes room: the list is all client area.
+    EXPECT_EQ(lb->ListBox()->ClientWidth(), lb->ListBox()->Width());
     bar->CalcRects();
     TRect t = bar->Buttons(THUMB).R;
     TPoint from = bar->ClientToScreen({bar->Width() / 2, (t.Top + t.Bottom) / 2});
