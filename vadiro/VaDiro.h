@@ -62,4 +62,6 @@
 #include "controls/uVaDiroLabel.h"
 #include "controls/uVaDiroPanel.h"
 #include "controls/uVaDiroRadioBox.h"
+#include "controls/uVaDiroScrollBar.h"
 #include "controls/uVaDiroSwitchButton.h"
+#include "composite/uVaDiroBoxCtrls.h"
