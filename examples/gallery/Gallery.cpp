@@ -1,5 +1,6 @@
 #include "examples/gallery/Gallery.h"
 
+#include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
 #include "core/uVaDiroIntf.h"
 #include "forms/uVaDiroMenu.h"
@@ -317,7 +318,7 @@ void TGalleryForm::PaintShowcase(TCanvas& Canvas) {
         const int titleWidth = text.TextWidth("Built-in skin");
         text.Font()->SetStyle(TFontStyles{});
         text.Font()->SetColor(gfx::TColor(0xF5E6D8));
-        text.TextOut(14 + titleWidth + 6, 10, "painted in OnPaint");
+        text.TextOut(14 + titleWidth + 6, 10, "drawn from the skin images");
         // Skinned button bodies in three states, stretched from their frames.
         auto buttons = SkinFrames("VaDiroButton");
         const char* states[] = {"Normal", "Hot", "Pressed"};
@@ -352,7 +353,22 @@ void TGalleryForm::PaintShowcase(TCanvas& Canvas) {
         }
         FShowcase.SetDrawMode(gfx::TDrawMode::dmBlend);
     }
-    Canvas.Draw(kShowcaseX, kShowcaseY, FShowcase);
+    // On the form it stands at its place; in its own view at the view's origin.
+    if (FShowcaseView)
+        Canvas.Draw(0, 0, FShowcase);
+    else
+        Canvas.Draw(kShowcaseX, kShowcaseY, FShowcase);
+}
+
+// --- TShowcaseView ------------------------------------------------------------------------
+
+TShowcaseView::TShowcaseView(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+void TShowcaseView::Paint() {
+    TCanvas& c = *Canvas();
+    // What lies under the round corners: the skinned form's own background.
+    vadiro::DrawParentImage(this, c, BoundsRect());
+    if (OnDraw) OnDraw(c);
 }
 
 TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner) {
@@ -374,6 +390,37 @@ TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner) {
     const int client = ClientHeight();
     MakeMenus();
     SetClientHeight(client);
+}
+
+void TGalleryForm::SkinFrame() {
+    if (FSkin.Skin) return;
+    // The client area keeps its size: the controls and the badge keep their places.
+    const int cw = ClientWidth(), ch = ClientHeight();
+    FSkin = DressForm(this, nullptr);
+    FTitleBadge = AddTitleBadge(this, "3");
+    FTitleLabel = AddTitleLabel(this, "Built-in skin", 96 + 10 + 22 + 12);
+    // The menu bar's entries move into the title bar, each opening its menu below it.
+    for (int i = 0; i < FMainMenu->Items()->Count(); ++i) {
+        TMenuItem* item = FMainMenu->Items()->Items(i);
+        vadiro::TVaDiroNCButton* b = AddTitleMenuButton(this, StripHotkey(item->Caption()));
+        b->OnClick = [this, b, item](TObject*) {
+            const gfx::TRect r = b->GetRect();
+            RECT wr;
+            GetWindowRect(Handle(), &wr);
+            TrackPopupMenu(item->Handle(), TPM_LEFTALIGN | TPM_TOPALIGN, wr.Left + r.Left,
+                           wr.Top + r.Bottom, 0, Handle(), nullptr);
+        };
+        FTitleMenus.push_back(b);
+    }
+    PlaceTitleMenus(this, FSkin.Caption, FTitleMenus);
+    SetClientWidth(cw);
+    SetClientHeight(ch);
+    // The skinned form paints its client area itself: the showcase moves into a view.
+    FShowcaseView = new TShowcaseView(this);
+    FShowcaseView->SetParent(this);
+    FShowcaseView->SetBounds(kShowcaseX, kShowcaseY, kShowcaseW, ClientHeight() - kShowcaseY - 12);
+    FShowcaseView->OnDraw = [this](TCanvas& C) { PaintShowcase(C); };
+    OnPaint = nullptr;
 }
 
 TAction* TGalleryForm::NewAction(const std::string& Caption, TShortCut Key) {
