@@ -139,6 +139,8 @@ protected:
 
 private:
     void PlaceBadge();
+    // Makes and shows the badge window at the form's scale, unless it exists.
+    void MakeBadge();
     // OnPaint: the skin showcase.
     void PaintShowcase(vcl::TCanvas& Canvas);
     // The showcase's picture, made on first painting at the size it is drawn.

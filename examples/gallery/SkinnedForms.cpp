@@ -151,6 +151,8 @@ void AddBadgeImages() {
 // Puts the caption at the middle of the title bar for the form's present scale.
 void CentreCaption(vadiro::TVaDiroForm* Skin, vadiro::TVaDiroNCLabel* Caption, vcl::TForm* Form) {
     const double k = vadiro::GetDPIScaleValue(Form);
+    // Measured again: a change of scale reaches this handler before the label re-measures.
+    Caption->SetCaption(Caption->Caption());
     const int title = Skin->FrameMetrics().Title;
     const int y = (title - Caption->Height() + 1) / 2;
     Caption->Pos()->SetYValue(int(std::lround(y / k)));
@@ -219,7 +221,7 @@ vadiro::TVaDiroNCButton* AddTitleBadge(TForm* Form, const std::string& Count) {
     b->Picture()->SetImage(kBadgeID);
     b->Pos()->SetAlign(vadiro::TNCCtrlAlign::caRight);
     b->Pos()->SetXValue(96 + 10 + kBadgeW);
-    b->Pos()->SetYValue(0);
+    b->Pos()->SetYValue(5);
     b->SetCaption(Count);
     b->SetHint(Count + " new messages");
     b->SetCursor(crHandPoint);
@@ -268,6 +270,8 @@ vadiro::TVaDiroNCLabel* AddTitleLabel(TForm* Form, const std::string& Text, int 
     l->Pos()->SetAlign(vadiro::TNCCtrlAlign::caRight);
     auto place = [l, Form, FromRight] {
         const double k = vadiro::GetDPIScaleValue(Form);
+        l->SetCaption(l->Caption()); // measured at the new scale
+        l->Pos()->SetYValue(7);
         l->Pos()->SetXValue(FromRight + int(std::lround(l->Width() / k)));
     };
     place();

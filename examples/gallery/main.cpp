@@ -284,18 +284,24 @@ int RenderScaled(const fs::path& out) {
         // Only the forms go: the application and its hidden windows stay for the next one.
         while (vcl::Application->MainForm())
             delete vcl::Application->MainForm();
-        win::TMonitorDesc m = Headless().Monitors().front();
-        m.PixelsPerInch = ppi;
-        ResetDesktop({m});
+        // Two monitors side by side: the form is made on the first (100 %) and moved onto the
+        // second, which has the scale, as a user would drag it there; it then scales itself.
+        win::TMonitorDesc m0 = Headless().Monitors().front();
+        win::TMonitorDesc m1 = m0;
+        m1.Primary = false;
+        m1.PixelsPerInch = ppi;
+        const int w = m0.Bounds.Width();
+        m1.Bounds = {m0.Bounds.Left + w, m0.Bounds.Top, m0.Bounds.Right + w, m0.Bounds.Bottom};
+        m1.WorkArea = {m0.WorkArea.Left + w, m0.WorkArea.Top, m0.WorkArea.Right + w,
+                       m0.WorkArea.Bottom};
+        ResetDesktop({m0, m1});
         vadiro::gActiveHighDPI = true;
         vcl::Screen->SetPixelsPerInch(ppi);
         auto* form = vcl::Application->CreateForm<gallery::TGalleryForm>();
         form->SkinFrame();
         form->Show();
         ProcessMessages();
-        // Made at 100 %, the window is told of its monitor's scale once it moves there.
-        form->SetLeft(form->Left() + 1);
-        form->SetLeft(form->Left() - 1);
+        form->SetLeft(m1.Bounds.Left + 60);
         ProcessMessages();
         AdvanceTime(100);
         ProcessMessages();
