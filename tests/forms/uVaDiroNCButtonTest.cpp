@@ -263,3 +263,18 @@ TEST_F(NCButton, ButtonFreedFromItsOwnClickIsSafe) {
     EXPECT_FALSE(ref);
     EXPECT_TRUE(FCommands.empty()) << "a freed button sends nothing";
 }
+
+// A button freed while it shows its hover cursor gives the cursor back to the form.
+TEST_F(NCButton, FreedWhileHoveredReleasesTheCursor) {
+    TForm* form = MakeWithSystemButtons();
+    FClose->SetCursor(crHandPoint);
+    win::POINT p = At(form, 380, 8);
+    wt::MoveMouse(p.X, p.Y);
+    wt::ProcessMessages();
+    ASSERT_TRUE(gHookedCursor);
+    delete FClose;
+    EXPECT_FALSE(gHookedCursor);
+    wt::MoveMouse(p.X - 100, p.Y + 60);
+    wt::ProcessMessages();
+    EXPECT_FALSE(gHookedCursor);
+}
