@@ -5,6 +5,7 @@
 #include "forms/uVaDiroNCButton.h"
 #include "forms/uVaDiroNCImage.h"
 #include "forms/uVaDiroNCLabel.h"
+#include "forms/uVaDiroNCMessage.h"
 #include "resources/uVaDiroResManager.h"
 
 #include <string>
@@ -194,4 +195,37 @@ TEST_F(NCLabel, ImageNotCapturingPassesThePressOn) {
     PressAt(form, 105, 8);
     EXPECT_TRUE(FCommands.empty());
     EXPECT_EQ(clicks, 1);
+}
+
+// A form file names the title-bar controls beside its skin form; none has been made before.
+TEST_F(NCLabel, TitleBarControlsAreReadFromAFormFile) {
+    TForm* form = MakeForm(100, 100, 400, 200);
+    ReadFormText(form, "object Form1: TForm\n"
+                       "  object Skin1: TVaDiroForm\n  end\n"
+                       "  object Close1: TVaDiroSystemButton\n    Kind = bkMaximize\n"
+                       "    Pos.Align = caRight\n    Pos.XValue = 68\n    Pos.YValue = -1\n"
+                       "    Pos.UseDefault = True\n  end\n"
+                       "  object Label1: TVaDiroNCLabel\n    Caption = 'From a file'\n"
+                       "    MaxWidth = 80\n    EllipsisPosition = epEndEllipsis\n"
+                       "    CaptureMouse = False\n  end\n"
+                       "  object Icon1: TVaDiroNCImage\n    Picture = 'VaDiroBtn_close'\n  end\n"
+                       "  object Ticker1: TVaDiroNCMessage\n    Text = 'Hello'\n    Step = 0\n"
+                       "    LoopMode = False\n  end\nend\n");
+    auto* max = dynamic_cast<TVaDiroSystemButton*>(form->FindComponent("Close1"));
+    auto* label = dynamic_cast<TVaDiroNCLabel*>(form->FindComponent("Label1"));
+    auto* icon = dynamic_cast<TVaDiroNCImage*>(form->FindComponent("Icon1"));
+    auto* ticker = dynamic_cast<TVaDiroNCMessage*>(form->FindComponent("Ticker1"));
+    ASSERT_TRUE(max && label && icon && ticker);
+    EXPECT_EQ(max->Kind(), TSystemButtonKind::bkMaximize);
+    EXPECT_EQ(max->Picture()->Image(), "VaDiroBtn_max");
+    EXPECT_EQ(label->Caption(), "From a file");
+    EXPECT_EQ(label->Width(), 80);
+    EXPECT_EQ(label->EllipsisPosition(), TEllipsisPosition::epEndEllipsis);
+    EXPECT_FALSE(label->CaptureMouse());
+    EXPECT_EQ(icon->Picture(), "VaDiroBtn_close");
+    EXPECT_EQ(ticker->Text(), "Hello");
+    EXPECT_EQ(ticker->Step(), 1);
+    EXPECT_FALSE(ticker->LoopMode());
+    ShowSkinned(form);
+    EXPECT_EQ(Skin(form)->NCCtrlList()->Count(), 4);
 }
