@@ -82,6 +82,9 @@ void TCustomVaDiroNCMessage::SetText(const std::string& Value) {
 }
 
 void TCustomVaDiroNCMessage::SetWidth(int Value) {
+    // The area's background is cached at its full width: a width from a form file must not
+    // ask for more than any window can show.
+    Value = std::clamp(Value, 0, win::kMaxWindowSide);
     if (FWidth == Value) return;
     FWidth = Value;
     StartScroll();

@@ -38,7 +38,7 @@ public:
     // Pixels per tick; 0 is taken as 1.
     int Step() const { return FStep; }
     void SetStep(int Value);
-    // The width of the ticker area.
+    // The width of the ticker area, from 0 up to the widest window.
     int Width() const { return FWidth; }
     void SetWidth(int Value);
     vcl::TCursor Cursor() const { return FCursor; }

@@ -153,3 +153,15 @@ TEST_F(NCMessage, PressDragsTheWindowUnlessItTakesClicks) {
     EXPECT_EQ(downs, 1);
     EXPECT_EQ(clicks, 1);
 }
+
+// A width read from a form file is held to what a window can be: the cached background of the
+// area never asks for more.
+TEST_F(NCMessage, WidthIsHeldToTheWidestWindow) {
+    auto* t = MakeTicker(600, 150, 200);
+    t->SetWidth(2000000000);
+    EXPECT_EQ(t->Width(), win::kMaxWindowSide);
+    t->SetWidth(-5);
+    EXPECT_EQ(t->Width(), 0);
+    wt::AdvanceTime(500); // ticks over an empty area do nothing
+    EXPECT_TRUE(t->Scrolling());
+}
