@@ -47,23 +47,29 @@ constexpr int kShadowSize = 14;
 void AddShadowImage() {
     vadiro::TVaDiroResManager* store = vadiro::TVaDiroResManagerObj();
     if (store->IndexOfRes(kShadowID) >= 0) return;
-    constexpr int side = 3 * 24;
     constexpr double deepest = 0.30 * 255;
-    vadiro::TVaDiroImage img(side, side);
-    // Opaque drawing: the border lays the image onto transparent pixels, and a blend would
-    // weigh its alpha twice.
-    img.SetDrawMode(gfx::TDrawMode::dmOpaque);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            // Distance from the form's rectangle, with rounded corners like the form's.
-            const double dx =
-                std::max({kShadowSize + 0.5 - (x + 0.5), x + 0.5 - (side - kShadowSize), 0.0});
-            const double dy =
-                std::max({kShadowSize + 0.5 - (y + 0.5), y + 0.5 - (side - kShadowSize), 0.0});
-            const double t = std::clamp(1.0 - std::hypot(dx, dy) / kShadowSize, 0.0, 1.0);
-            img.SetPixel(x, y, gfx::TColor32(std::lround(deepest * t * t)) << 24);
-        }
-    store->AddRes(img, kShadowID, "the gallery's form shadow");
+    // Drawn for each screen scale: a variant the store derives by resampling would lose the
+    // draw mode below and weigh the alpha twice.
+    const std::pair<const char*, double> levels[] = {{"", 1.0}, {"@DPI150", 1.5}, {"@DPI200", 2.0}};
+    for (auto [suffix, k] : levels) {
+        const int side = int(std::lround(3 * 24 * k));
+        const double reach = kShadowSize * k;
+        vadiro::TVaDiroImage img(side, side);
+        // Opaque drawing: the border lays the image onto transparent pixels, and a blend would
+        // weigh its alpha twice.
+        img.SetDrawMode(gfx::TDrawMode::dmOpaque);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                // Distance from the form's rectangle, with rounded corners like the form's.
+                const double dx =
+                    std::max({reach + 0.5 - (x + 0.5), x + 0.5 - (side - reach), 0.0});
+                const double dy =
+                    std::max({reach + 0.5 - (y + 0.5), y + 0.5 - (side - reach), 0.0});
+                const double t = std::clamp(1.0 - std::hypot(dx, dy) / reach, 0.0, 1.0);
+                img.SetPixel(x, y, gfx::TColor32(std::lround(deepest * t * t)) << 24);
+            }
+        store->AddRes(img, std::string(kShadowID) + suffix, "the gallery's form shadow");
+    }
 }
 
 // The gallery's icon: a rounded tile with a diagonal sheen and a white check, drawn for each
@@ -286,15 +292,21 @@ TFormSkin DressForm(TForm* Form, vadiro::TVaDiroRes* Settings) {
     AddIconImages();
     s.Border = new vadiro::TKvFormLayerBorder(Form);
     s.Border->SetImage(kShadowID);
-    for (auto set : {&vadiro::TKvBorderSize::SetLeft, &vadiro::TKvBorderSize::SetTop,
-                     &vadiro::TKvBorderSize::SetRight, &vadiro::TKvBorderSize::SetBottom})
-        (s.Border->Size()->*set)(kShadowSize);
+    // The shadow's reach follows the screen scale, as its image does.
+    vadiro::TKvFormLayerBorder* border = s.Border;
+    auto reach = [border, Form] {
+        for (auto set : {&vadiro::TKvBorderSize::SetLeft, &vadiro::TKvBorderSize::SetTop,
+                         &vadiro::TKvBorderSize::SetRight, &vadiro::TKvBorderSize::SetBottom})
+            (border->Size()->*set)(vadiro::GetDPIScaledPixels(Form, kShadowSize));
+    };
+    reach();
     s.Skin->SetImageBorder(s.Border);
     if (Settings) s.Skin->SetSkinRes(Settings);
     s.Icon = new vadiro::TVaDiroNCImage(Form);
     s.Icon->SetPicture(kIconID);
     s.Icon->Pos()->SetXValue(kIconX);
     s.Icon->Pos()->SetYValue((s.Skin->TitleHeight() - kIconSize) / 2);
+    s.Icon->OnDPIChanged = [reach](TObject*, int) { reach(); };
     s.Caption = new vadiro::TVaDiroNCLabel(Form);
     s.Caption->Pos()->SetXValue(kCaptionX);
     vcl::TFont* f = s.Caption->Font();
