@@ -1,6 +1,10 @@
 // The skinned form: settings, backgrounds, frame and client painting. The message side is in
 // uVaDiroFormMessages.cpp.
 #include "forms/uVaDiroForm.h"
+#include "forms/uVaDiroNCButton.h"
+#include "forms/uVaDiroNCImage.h"
+#include "forms/uVaDiroNCLabel.h"
+#include "forms/uVaDiroNCMessage.h"
 
 #include "core/uBitmapHelper.h"
 #include "core/uKvComm.h"
@@ -203,6 +207,11 @@ void RegisterVaDiroFormClasses() {
                      &TVaDiroForm::SetKeepFrameColor)
             .Default(false);
         RegisterVaDiroFormLinkProperties(builder);
+        // The title-bar controls a form file names beside its skin form.
+        RegisterNCButtonClasses();
+        RegisterNCLabelClasses();
+        RegisterNCImageClasses();
+        RegisterNCMessageClasses();
         return true;
     }();
     (void)done;

@@ -6,6 +6,8 @@
 
 #include "forms/uKvFormBorder.h"
 #include "forms/uVaDiroNCCtrlBase.h"
+#include "forms/uVaDiroNCImage.h"
+#include "forms/uVaDiroNCLabel.h"
 #include "resources/uVaDiroRes.h"
 
 namespace vadiro {
@@ -181,6 +183,10 @@ bool TVaDiroForm::DoNCLButton(bool Down) {
     for (auto& ref : FNCCtrlList->Snapshot()) {
         TVaDiroNCCtrlBase* c = ref.Get();
         if (!c || !c->Visible() || !c->CursorEnter()) continue;
+        // A caption or icon that does not capture the mouse leaves the press to the title
+        // bar (or to a control behind it).
+        if (auto* l = dynamic_cast<TVaDiroNCLabel*>(c); l && !l->CaptureMouse()) continue;
+        if (auto* i = dynamic_cast<TVaDiroNCImage*>(c); i && !i->CaptureMouse()) continue;
         vcl::TComponentRef<vcl::TComponent> alive(this);
         if (Down)
             c->LMouseDown();

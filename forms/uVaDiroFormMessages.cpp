@@ -90,6 +90,12 @@ void TVaDiroForm::NewWndProc(vcl::TMessage& Message) {
         forward();
         if (alive) NCMouseMoveAll(Message);
         return;
+    case WM_MOUSEMOVE:
+        forward();
+        // The cursor went from a title-bar control straight into the client area: no
+        // non-client move tells the control, and the window under the cursor is still ours.
+        if (alive && NCCtrlUnderCursor()) NCMouseMoveAll(Message);
+        return;
     case WM_NCLBUTTONDOWN:
         WMNCLButtonDown(Message);
         return;

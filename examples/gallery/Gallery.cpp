@@ -1,5 +1,6 @@
 #include "examples/gallery/Gallery.h"
 
+#include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
 #include "core/uVaDiroIntf.h"
 #include "forms/uVaDiroMenu.h"
@@ -90,6 +91,7 @@ void TStatesBox::DoPaintBuffer() {
     gfx::TBitmap32& b = Buffer();
     b.Clear(gfx::Color32(gfx::clBtnFace));
     TBitmap32Canvas canvas(b);
+    vadiro::SetDPIScaledFont(this, *canvas.Font());
     const int n = int(std::size(kFaces)), gap = 12;
     const int w = (b.Width() - gap * (n + 1)) / n, h = std::max(0, b.Height() - 30);
     for (int i = 0; i < n; ++i) {
@@ -295,13 +297,18 @@ gfx::TColor32 Mix(gfx::TColor32 a, gfx::TColor32 b, double t) {
 } // namespace
 
 void TGalleryForm::PaintShowcase(TCanvas& Canvas) {
-    const int w = kShowcaseW, h = ClientHeight() - kShowcaseY - 12;
-    if (h < 40) return;
+    // Laid out at 96 pixels per inch and drawn at the form's scale; the skin's frames come at
+    // that scale already.
+    const double k = CurrentPPI() / 96.0;
+    auto S = [k](double v) { return int(std::lround(v * k)); };
+    const int w = FShowcaseView ? FShowcaseView->Width() : kShowcaseW;
+    const int h = FShowcaseView ? FShowcaseView->Height() : ClientHeight() - kShowcaseY - 12;
+    if (h < S(40)) return;
     if (FShowcase.Width() != w || FShowcase.Height() != h) {
         // A diagonal gradient from deep blue through teal to amber, with round corners.
         gfx::TBitmap32 mask(w, h);
         mask.Clear(0);
-        gfx::FillPath(mask, RoundRectPath(0, 0, w, h, 10), 0xFFFFFFFF);
+        gfx::FillPath(mask, RoundRectPath(0, 0, w, h, S(10)), 0xFFFFFFFF);
         FShowcase.SetSize(w, h);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -311,48 +318,64 @@ void TGalleryForm::PaintShowcase(TCanvas& Canvas) {
                 FShowcase.SetPixel(x, y, gfx::SetAlpha(c, gfx::AlphaComponent(mask.Pixel(x, y))));
             }
         TBitmap32Canvas text(FShowcase);
+        vadiro::SetDPIScaledFont(this, *text.Font());
         text.Font()->SetColor(gfx::clWhite);
         text.Font()->SetStyle(TFontStyles{TFontStyle::fsBold});
-        text.TextOut(14, 10, "Built-in skin");
+        text.TextOut(S(14), S(10), "Built-in skin");
         const int titleWidth = text.TextWidth("Built-in skin");
         text.Font()->SetStyle(TFontStyles{});
         text.Font()->SetColor(gfx::TColor(0xF5E6D8));
-        text.TextOut(14 + titleWidth + 6, 10, "painted in OnPaint");
+        text.TextOut(S(14) + titleWidth + S(6), S(10), "drawn from the skin images");
         // Skinned button bodies in three states, stretched from their frames.
         auto buttons = SkinFrames("VaDiroButton");
         const char* states[] = {"Normal", "Hot", "Pressed"};
         text.Font()->SetColor(gfx::TColor(0x303030));
         for (int i = 0; i < 3 && i < int(buttons.size()); ++i) {
-            const int bx = 14 + i * 100;
-            DrawStretched(FShowcase, *buttons[size_t(i)], bx, 36, 92, 30);
-            TRect face = gfx::Bounds(bx, 36, 92, 30);
+            const int bx = S(14 + i * 100);
+            DrawStretched(FShowcase, *buttons[size_t(i)], bx, S(36), S(92), S(30));
+            TRect face = gfx::Bounds(bx, S(36), S(92), S(30));
             text.TextRect(face, states[i], kCentered);
         }
         // Switches, check boxes and radio buttons as their strips hold them.
-        int x = 14;
+        int x = S(14);
         for (const char* id : {"VaDiroSwitch_on", "VaDiroSwitch_off"}) {
             auto f = SkinFrames(id);
             if (f.empty()) continue;
-            DrawFrame(FShowcase, f.front(), x, 82);
-            x += f.front()->Width() + 10;
+            DrawFrame(FShowcase, f.front(), x, S(82));
+            x += f.front()->Width() + S(10);
         }
         for (const char* id : {"VaDiroCheckBox", "VaDiroRadiobtn"})
             for (auto& f : SkinFrames(id)) {
-                DrawFrame(FShowcase, f, x, 84);
-                x += f->Width() + 8;
+                DrawFrame(FShowcase, f, x, S(84));
+                x += f->Width() + S(8);
             }
         // The message icons, under the badge: the detail its translucency shows.
-        x = 339;
+        x = S(339);
         for (const char* id : {"VaDiroMsgIcon_Info", "VaDiroMsgIcon_OK", "VaDiroMsgIcon_Warn"}) {
-            vadiro::TVaDiroImage* icon = vadiro::TVaDiroResManagerObj()->GetImageByName(id, false);
+            vadiro::TVaDiroImage* icon = vadiro::TVaDiroResManagerObj()->GetImageByName(id, true);
             if (!icon) continue;
             icon->SetDrawMode(gfx::TDrawMode::dmBlend);
-            FShowcase.Draw(x, 10, *icon);
-            x += icon->Width() + 12;
+            FShowcase.Draw(x, S(10), *icon);
+            x += icon->Width() + S(12);
         }
         FShowcase.SetDrawMode(gfx::TDrawMode::dmBlend);
     }
-    Canvas.Draw(kShowcaseX, kShowcaseY, FShowcase);
+    // On the form it stands at its place; in its own view at the view's origin.
+    if (FShowcaseView)
+        Canvas.Draw(0, 0, FShowcase);
+    else
+        Canvas.Draw(kShowcaseX, kShowcaseY, FShowcase);
+}
+
+// --- TShowcaseView ------------------------------------------------------------------------
+
+TShowcaseView::TShowcaseView(TComponent* AOwner) : TCustomControl(AOwner) {}
+
+void TShowcaseView::Paint() {
+    TCanvas& c = *Canvas();
+    // What lies under the round corners: the skinned form's own background.
+    vadiro::DrawParentImage(this, c, BoundsRect());
+    if (OnDraw) OnDraw(c);
 }
 
 TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner) {
@@ -374,6 +397,37 @@ TGalleryForm::TGalleryForm(TComponent* AOwner) : TForm(AOwner) {
     const int client = ClientHeight();
     MakeMenus();
     SetClientHeight(client);
+}
+
+void TGalleryForm::SkinFrame() {
+    if (FSkin.Skin) return;
+    // The client area keeps its size: the controls and the badge keep their places.
+    const int cw = ClientWidth(), ch = ClientHeight();
+    FSkin = DressForm(this, nullptr);
+    FTitleBadge = AddTitleBadge(this, "3");
+    FTitleLabel = AddTitleLabel(this, "Built-in skin", 96 + 10 + 22 + 12);
+    // The menu bar's entries move into the title bar, each opening its menu below it.
+    for (int i = 0; i < FMainMenu->Items()->Count(); ++i) {
+        TMenuItem* item = FMainMenu->Items()->Items(i);
+        vadiro::TVaDiroNCButton* b = AddTitleMenuButton(this, StripHotkey(item->Caption()));
+        b->OnClick = [this, b, item](TObject*) {
+            const gfx::TRect r = b->GetRect();
+            RECT wr;
+            GetWindowRect(Handle(), &wr);
+            TrackPopupMenu(item->Handle(), TPM_LEFTALIGN | TPM_TOPALIGN, wr.Left + r.Left,
+                           wr.Top + r.Bottom, 0, Handle(), nullptr);
+        };
+        FTitleMenus.push_back(b);
+    }
+    PlaceTitleMenus(this, FSkin.Caption, FTitleMenus);
+    SetClientWidth(cw);
+    SetClientHeight(ch);
+    // The skinned form paints its client area itself: the showcase moves into a view.
+    FShowcaseView = new TShowcaseView(this);
+    FShowcaseView->SetParent(this);
+    FShowcaseView->SetBounds(kShowcaseX, kShowcaseY, kShowcaseW, ClientHeight() - kShowcaseY - 12);
+    FShowcaseView->OnDraw = [this](TCanvas& C) { PaintShowcase(C); };
+    OnPaint = nullptr;
 }
 
 TAction* TGalleryForm::NewAction(const std::string& Caption, TShortCut Key) {
@@ -477,6 +531,10 @@ TGalleryForm::~TGalleryForm() {
 
 void TGalleryForm::DoShow() {
     TForm::DoShow();
+    MakeBadge();
+}
+
+void TGalleryForm::MakeBadge() {
     if (FBadge && IsWindow(FBadge)) return;
     static const char* kClass = "VaDiroGalleryBadge";
     WNDCLASS wc;
@@ -484,23 +542,26 @@ void TGalleryForm::DoShow() {
     wc.lpszClassName = kClass;
     RegisterClass(wc); // fails harmlessly when registered already
     // Owned by the form, so that it stays above it.
+    // Drawn at the form's scale.
+    const int ppi = CurrentPPI();
+    const int bw = kBadgeW * ppi / 96, bh = kBadgeH * ppi / 96;
     FBadge = CreateWindowEx(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kClass, "",
-                            WS_POPUP, 0, 0, kBadgeW, kBadgeH, Handle(), 0, nullptr, nullptr);
+                            WS_POPUP, 0, 0, bw, bh, Handle(), 0, nullptr, nullptr);
     if (!FBadge) return;
     // The plate: half transparent, with an antialiased edge; its text is opaque.
     gfx::TBitmap32 img;
-    img.SetSize(kBadgeW, kBadgeH);
+    img.SetSize(bw, bh);
     img.Clear(0);
-    gfx::FillPath(img, RoundRectPath(0, 0, kBadgeW, kBadgeH, 14), kBadgeColor);
+    gfx::FillPath(img, RoundRectPath(0, 0, bw, bh, 14.0 * ppi / 96), kBadgeColor);
     {
         TBitmap32Canvas canvas(img);
         canvas.Font()->SetColor(gfx::clWhite);
-        canvas.Font()->SetSize(14);
-        TRect r = gfx::Bounds(0, kBadgeH / 2, kBadgeW, kBadgeH / 2);
+        canvas.Font()->SetSize(14 * ppi / 96);
+        TRect r = gfx::Bounds(0, bh / 2, bw, bh / 2);
         canvas.TextRect(r, "50 % alpha", kCentered);
     }
     HDC dc = CreateBitmapDC(&img);
-    POINT size{kBadgeW, kBadgeH}, src{0, 0};
+    POINT size{bw, bh}, src{0, 0};
     BLENDFUNCTION blend;
     blend.AlphaFormat = AC_SRC_ALPHA;
     UpdateLayeredWindow(FBadge, nullptr, nullptr, &size, dc, &src, 0, &blend, ULW_ALPHA);
@@ -513,7 +574,9 @@ void TGalleryForm::PlaceBadge() {
     if (!FBadge || !HandleAllocated()) return;
     RECT r;
     GetWindowRect(Handle(), &r);
-    SetWindowPos(FBadge, HWND_TOP, r.Left + kBadgeX, r.Top + kBadgeY, 0, 0,
+    // Its place follows the form's scale (the plate itself keeps its size).
+    const int ppi = CurrentPPI();
+    SetWindowPos(FBadge, HWND_TOP, r.Left + kBadgeX * ppi / 96, r.Top + kBadgeY * ppi / 96, 0, 0,
                  SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
@@ -522,6 +585,16 @@ void TGalleryForm::Dispatch(TMessage& Message) {
     switch (Message.Msg) {
     case WM_WINDOWPOSCHANGED:
         PlaceBadge();
+        break;
+    case WM_DPICHANGED:
+        // Drawn again at the new scale.
+        if (FBadge) {
+            const bool shown = IsWindowVisible(FBadge);
+            DestroyWindow(FBadge);
+            FBadge = nullptr;
+            MakeBadge();
+            if (FBadge && !shown) ShowWindow(FBadge, SW_HIDE);
+        }
         break;
     case WM_SHOWWINDOW:
         if (FBadge) ShowWindow(FBadge, Message.WParam ? SW_SHOWNA : SW_HIDE);

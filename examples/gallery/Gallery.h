@@ -2,6 +2,8 @@
 // with per-pixel alpha over it. Each component the library gains joins it.
 #pragma once
 
+#include "examples/gallery/SkinnedForms.h"
+
 #include "platform/vcl/ActnList.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -77,6 +79,18 @@ private:
     bool FFocused = false;
 };
 
+// The skin showcase as a control of its own: a skinned form paints its client area itself, so
+// the showcase cannot live in the form's OnPaint. It lays its picture over what lies under it.
+class TShowcaseView : public vcl::TCustomControl {
+public:
+    explicit TShowcaseView(vcl::TComponent* AOwner);
+    // Draws the picture at (0, 0) of the canvas.
+    std::function<void(vcl::TCanvas& Canvas)> OnDraw;
+
+protected:
+    void Paint() override;
+};
+
 // The gallery form. Its lower part, painted in OnPaint, shows the built-in skin's images on a
 // colour gradient; its layered badge (a half-transparent rounded plate with text) lies over
 // the right of that part, so that what is under it shows through, and follows the form. A menu
@@ -86,7 +100,17 @@ public:
     explicit TGalleryForm(vcl::TComponent* AOwner);
     ~TGalleryForm() override;
 
+    // Gives the form the skin: frame, shadow, icon, caption, system buttons, a title-bar badge
+    // and label, and the menu bar's entries as title-bar buttons. Once only; not undone.
+    void SkinFrame();
     TStatesBox* States() const { return FStates; }
+    // The skin on the form: frame, shadow, icon, caption, system buttons; and the title bar's
+    // badge and label.
+    const TFormSkin& Skin() const { return FSkin; }
+    vadiro::TVaDiroNCButton* TitleBadge() const { return FTitleBadge; }
+    vadiro::TVaDiroNCLabel* TitleLabel() const { return FTitleLabel; }
+    // The title-bar buttons standing for the menu bar's entries, in order.
+    const std::vector<vadiro::TVaDiroNCButton*>& TitleMenus() const { return FTitleMenus; }
     TDemoButton* Button() const { return FButton; }
     TKeyBox* KeyBox() const { return FKeyBox; }
     win::HWND Badge() const { return FBadge; }
@@ -115,11 +139,18 @@ protected:
 
 private:
     void PlaceBadge();
+    // Makes and shows the badge window at the form's scale, unless it exists.
+    void MakeBadge();
     // OnPaint: the skin showcase.
     void PaintShowcase(vcl::TCanvas& Canvas);
     // The showcase's picture, made on first painting at the size it is drawn.
     gfx::TBitmap32 FShowcase;
+    TFormSkin FSkin;
+    vadiro::TVaDiroNCButton* FTitleBadge = nullptr;
+    vadiro::TVaDiroNCLabel* FTitleLabel = nullptr;
+    std::vector<vadiro::TVaDiroNCButton*> FTitleMenus;
     TStatesBox* FStates = nullptr;
+    TShowcaseView* FShowcaseView = nullptr;
     TDemoButton* FButton = nullptr;
     TKeyBox* FKeyBox = nullptr;
     win::HWND FBadge = nullptr;

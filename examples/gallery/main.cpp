@@ -7,6 +7,8 @@
 #include "examples/gallery/SkinSheet.h"
 #include "examples/gallery/SkinnedForms.h"
 
+#include "core/uKvComm.h"
+#include "core/uVaDiroIntf.h"
 #include "resources/uVaDiroRes.h"
 
 #include "platform/win/HeadlessBackend.h"
@@ -159,10 +161,57 @@ int RenderSkinnedForms(TSkinnedForms& skinned, const fs::path& out) {
     return 0;
 }
 
+// The form with its shadow, on a light wallpaper window standing in for a desktop picture (the
+// headless desktop is black, which would hide the shadow).
+bool SaveWithShadow(vcl::TForm& form, const fs::path& file) {
+    using namespace win::testing;
+    win::RECT r;
+    win::GetWindowRect(form.Handle(), &r);
+    const int margin = vadiro::GetDPIScaledPixels(&form, 24);
+    const win::RECT area{r.Left - margin, r.Top - margin, r.Right + margin, r.Bottom + margin};
+    // A window of no owner (a form would be owned by the main form, and so stay above it),
+    // painted once as a layered window.
+    static const char* kClass = "VaDiroGalleryWallpaper";
+    win::WNDCLASS wc;
+    wc.lpfnWndProc = [](win::HWND h, win::UINT m, win::WPARAM w, win::LPARAM l) {
+        return win::DefWindowProc(h, m, w, l);
+    };
+    wc.lpszClassName = kClass;
+    win::RegisterClass(wc); // fails harmlessly when registered already
+    win::HWND wallpaper =
+        win::CreateWindowEx(win::WS_EX_LAYERED | win::WS_EX_TOOLWINDOW | win::WS_EX_NOACTIVATE,
+                            kClass, "", win::WS_POPUP, area.Left, area.Top, area.Width(),
+                            area.Height(), nullptr, 0, nullptr, nullptr);
+    gfx::TBitmap32 plain(area.Width(), area.Height());
+    plain.Clear(0xFFD8DEE3);
+    win::HDC dc = win::CreateBitmapDC(&plain);
+    win::POINT size{area.Width(), area.Height()}, src{0, 0};
+    win::BLENDFUNCTION blend;
+    blend.AlphaFormat = win::AC_SRC_ALPHA;
+    win::UpdateLayeredWindow(wallpaper, nullptr, nullptr, &size, dc, &src, 0, &blend,
+                             win::ULW_ALPHA);
+    win::DeleteDC(dc);
+    win::SetWindowPos(wallpaper, win::HWND_BOTTOM, 0, 0, 0, 0,
+                      win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE |
+                          win::SWP_SHOWWINDOW);
+    ProcessMessages();
+    gfx::TBitmap32 desk, shot(area.Width(), area.Height());
+    CaptureDesktop(desk);
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            shot.SetPixel(x, y, desk.Pixel(area.Left + x, area.Top + y));
+    win::DestroyWindow(wallpaper);
+    ProcessMessages();
+    return Save(shot, file);
+}
+
 // Renders the form headless in the states a user would bring it to, one picture each.
 int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
     using namespace win::testing;
     form.Show();
+    ProcessMessages();
+    // The skinned frame turns opaque a moment after showing, and its shadow follows.
+    AdvanceTime(100);
     ProcessMessages();
     auto centre = [](vcl::TControl* c) {
         return c->ClientToScreen({c->Width() / 2, c->Height() / 2});
@@ -172,8 +221,9 @@ int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
         const char* File;
         std::function<void()> Before;
     };
+    if (!SaveWithShadow(form, out / "gallery.png")) return 1;
     const TShot shots[] = {
-        {"gallery.png", [] {}},
+        {"gallery_window.png", [] {}},
         {"gallery_button_hot.png", [&] { MoveMouse(button.X, button.Y); }},
         {"gallery_button_pressed.png", [&] { Press(button.X, button.Y); }},
         {"gallery_button_clicked.png", [&] { Release(button.X, button.Y); }},
@@ -193,8 +243,12 @@ int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
     // The menus, each captured from inside its menu loop: the File menu opened by a click on
     // the bar with its Recent submenu opened by hovering, then the context menu of a
     // right-click on the form's face.
-    win::RECT file;
-    if (!win::GetMenuItemRect(form.Handle(), form.MainMenu()->Handle(), 0, &file)) return 1;
+    // The File entry is a title-bar button of the skinned form.
+    if (form.TitleMenus().empty()) return 1;
+    win::RECT wr;
+    win::GetWindowRect(form.Handle(), &wr);
+    win::RECT file = form.TitleMenus()[0]->GetRect();
+    file = {wr.Left + file.Left, wr.Top + file.Top, wr.Left + file.Right, wr.Top + file.Bottom};
     const int recentRow = 3; // Open, Save, a separator, Recent
     const gfx::TPoint recent{file.Left + 40, file.Bottom + 1 + 20 * (recentRow - 1) + 8 + 10};
     const gfx::TPoint face = form.ClientToScreen({form.kFaceX, form.kFaceY});
@@ -215,6 +269,47 @@ int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
     }
     TSkinnedForms skinned = MakeSkinnedForms(form);
     return RenderSkinnedForms(skinned, out);
+}
+
+// The skinned gallery form on screens of 150 % and 200 %: a fresh desktop whose monitor has
+// that scale, with the application in high-DPI mode, so that the frame, the title-bar
+// controls and the skin images follow it.
+int RenderScaled(const fs::path& out) {
+    using namespace win::testing;
+    const std::pair<int, const char*> scales[] = {{144, "gallery@150.png"},
+                                                  {192, "gallery@200.png"}};
+    const bool highDpi = vadiro::gActiveHighDPI;
+    const int screenPpi = vcl::Screen->PixelsPerInch();
+    for (auto [ppi, file] : scales) {
+        // Only the forms go: the application and its hidden windows stay for the next one.
+        while (vcl::Application->MainForm())
+            delete vcl::Application->MainForm();
+        // Two monitors side by side: the form is made on the first (100 %) and moved onto the
+        // second, which has the scale, as a user would drag it there; it then scales itself.
+        win::TMonitorDesc m0 = Headless().Monitors().front();
+        win::TMonitorDesc m1 = m0;
+        m1.Primary = false;
+        m1.PixelsPerInch = ppi;
+        const int w = m0.Bounds.Width();
+        m1.Bounds = {m0.Bounds.Left + w, m0.Bounds.Top, m0.Bounds.Right + w, m0.Bounds.Bottom};
+        m1.WorkArea = {m0.WorkArea.Left + w, m0.WorkArea.Top, m0.WorkArea.Right + w,
+                       m0.WorkArea.Bottom};
+        ResetDesktop({m0, m1});
+        vadiro::gActiveHighDPI = true;
+        vcl::Screen->SetPixelsPerInch(ppi);
+        auto* form = vcl::Application->CreateForm<gallery::TGalleryForm>();
+        form->SkinFrame();
+        form->Show();
+        ProcessMessages();
+        form->SetLeft(m1.Bounds.Left + 60);
+        ProcessMessages();
+        AdvanceTime(100);
+        ProcessMessages();
+        if (!SaveWithShadow(*form, out / file)) return 1;
+    }
+    vadiro::gActiveHighDPI = highDpi;
+    vcl::Screen->SetPixelsPerInch(screenPpi);
+    return 0;
 }
 
 } // namespace
@@ -244,7 +339,11 @@ int main(int argc, char** argv) {
         if (!Save(sheet, out / "skin_contact_sheet.png")) return 1;
     }
     auto* form = vcl::Application->CreateForm<gallery::TGalleryForm>();
-    if (headless) return RenderHeadless(*form, out);
+    form->SkinFrame();
+    if (headless) {
+        if (int rc = RenderHeadless(*form, out)) return rc;
+        return RenderScaled(out);
+    }
     form->SetPosition(vcl::TPosition::poScreenCenter);
     form->Show();
     TSkinnedForms skinned = MakeSkinnedForms(*form);

@@ -1,0 +1,247 @@
+// The skinned gallery in a real (virtual) X server, driven through XTEST: each system button
+// hovered and pressed (their looks saved as pictures), maximize and restore by the button,
+// minimize by the button and restore from outside, a drag by the title bar, a resize by an
+// edge, and close; after each step the screen shows what the window system composed.
+#include "examples/gallery/Gallery.h"
+#include "forms/uVaDiroNCButton.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/HeadlessBackend.h"
+#include "platform/win/SdlBackend.h"
+#include "tests/sdl/XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace win;
+using gallery::TGalleryForm;
+using sdltest::TXServer;
+using vadiro::TNCButtonState;
+using vadiro::TVaDiroSystemButton;
+using Clock = std::chrono::steady_clock;
+
+class TDisplayEnv {
+public:
+    explicit TDisplayEnv(const char* value) {
+        if (const char* old = std::getenv("DISPLAY")) FOld = old;
+        setenv("DISPLAY", value, 1);
+    }
+    ~TDisplayEnv() {
+        if (FOld)
+            setenv("DISPLAY", FOld->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    std::optional<std::string> FOld;
+};
+
+// Runs messages and shows what changed until `done` holds or `seconds` pass.
+bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 10) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        win::testing::ProcessMessages();
+        backend.Present();
+        if (done()) return true;
+        if (Clock::now() > end) return false;
+        backend.WaitForInput(20);
+    }
+}
+
+std::string Hex(gfx::TColor32 c) {
+    char s[16];
+    std::snprintf(s, sizeof s, "$%08X", unsigned(c));
+    return s;
+}
+
+// The screen within rect against the window system's own composition of the windows there,
+// at the pixels an opaque window pixel covers (elsewhere the X desktop shows through).
+bool ScreenAgrees(TXServer& x, const RECT& rect, std::string& why) {
+    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    gfx::TBitmap32 desk(w, h), win, actual;
+    std::vector<bool> known(size_t(w) * size_t(h), false);
+    std::vector<HWND> order;
+    for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT))
+        order.insert(order.begin(), t);
+    for (HWND t : order) {
+        RECT r;
+        if (!IsWindowVisible(t) || !ComposeWindowImage(t, win) || !GetWindowRect(t, &r)) continue;
+        for (int y = 0; y < win.Height(); ++y)
+            for (int xx = 0; xx < win.Width(); ++xx) {
+                int dx = r.Left + xx, dy = r.Top + y;
+                if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
+                gfx::TColor32 p = win.Pixel(xx, y);
+                desk.SetPixel(dx, dy, gfx::MergeColor32(p, desk.Pixel(dx, dy)));
+                if ((p >> 24) == 255) known[size_t(dy) * size_t(w) + size_t(dx)] = true;
+            }
+    }
+    if (!x.ReadScreen(rect, actual)) {
+        why = "the screen could not be read";
+        return false;
+    }
+    int bad = 0, checked = 0;
+    for (int y = 0; y < rect.Height(); ++y)
+        for (int xx = 0; xx < rect.Width(); ++xx) {
+            int dx = rect.Left + xx, dy = rect.Top + y;
+            if (dx < 0 || dy < 0 || dx >= w || dy >= h ||
+                !known[size_t(dy) * size_t(w) + size_t(dx)])
+                continue;
+            ++checked;
+            gfx::TColor32 e = desk.Pixel(dx, dy) | 0xFF000000u, a = actual.Pixel(xx, y);
+            for (int s = 0; s < 24; s += 8)
+                if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > 3) {
+                    if (!bad++)
+                        why = "first at (" + std::to_string(xx) + ", " + std::to_string(y) +
+                              "): expected " + Hex(e) + ", screen " + Hex(a);
+                    break;
+                }
+        }
+    if (checked == 0) why = "no pixel of a window to compare";
+    if (bad) why = std::to_string(bad) + " pixels differ; " + why;
+    return bad == 0 && checked > 0;
+}
+
+class SdlGallery : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TXServer(true); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
+        Env.emplace(Server->Name().c_str());
+        auto b = std::make_unique<TSdlBackend>();
+        Sdl = b.get();
+        SetBackend(std::move(b));
+        Form = std::make_unique<TGalleryForm>(nullptr);
+        Form->SkinFrame();
+        Form->SetLeft(60);
+        Form->SetTop(60);
+        Form->Show();
+        ASSERT_TRUE(PumpUntil(*Sdl, [&] {
+            return Sdl->NativeWindow(Form->Handle()) && !Form->AlphaBlend();
+        })) << "the form never showed";
+    }
+    void TearDown() override {
+        Form.reset();
+        if (Sdl) win::testing::ResetDesktop();
+        Sdl = nullptr;
+        Env.reset();
+    }
+    RECT FormRect() {
+        RECT r;
+        GetWindowRect(Form->Handle(), &r);
+        return r;
+    }
+    // The screen point at the middle of a title-bar control.
+    POINT Centre(const vadiro::TVaDiroNCCtrlBase* C) {
+        const RECT r = FormRect(), c = C->GetRect();
+        return {r.Left + (c.Left + c.Right) / 2, r.Top + std::max(0, (c.Top + c.Bottom) / 2)};
+    }
+    ::testing::AssertionResult ScreenMatches() {
+        std::string why;
+        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, FormRect(), why); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
+    }
+    // The form's part of the screen, saved as a picture beside the test binary.
+    void SaveScreen(const std::string& Name) {
+        gfx::TBitmap32 shot;
+        if (!Server->ReadScreen(FormRect(), shot)) return;
+        std::filesystem::create_directories("sdl_gallery");
+        win::testing::SaveCapture(shot, std::filesystem::path("sdl_gallery") / (Name + ".png"));
+    }
+    void Drag(POINT from, POINT to) {
+        Server->MovePointer(from.X, from.Y);
+        Server->Button(1, true);
+        for (int step = 1; step <= 4; ++step)
+            Server->MovePointer(from.X + (to.X - from.X) * step / 4,
+                                from.Y + (to.Y - from.Y) * step / 4);
+        Server->Button(1, false);
+    }
+
+    static inline TXServer* Server = nullptr;
+    std::optional<TDisplayEnv> Env;
+    TSdlBackend* Sdl = nullptr;
+    std::unique_ptr<TGalleryForm> Form;
+};
+
+} // namespace
+
+TEST_F(SdlGallery, SystemButtonsLightUpWhenHoveredAndPressed) {
+    const gallery::TFormSkin& s = Form->Skin();
+    const std::pair<TVaDiroSystemButton*, const char*> buttons[] = {
+        {s.Minimize, "minimize"}, {s.Maximize, "maximize"}, {s.Close, "close"}};
+    EXPECT_TRUE(ScreenMatches());
+    SaveScreen("gallery");
+    for (auto [b, name] : buttons) {
+        SCOPED_TRACE(name);
+        const POINT p = Centre(b);
+        Server->MovePointer(p.X, p.Y);
+        ASSERT_TRUE(PumpUntil(*Sdl, [&] { return b->State() == TNCButtonState::bsHot; }));
+        EXPECT_TRUE(ScreenMatches());
+        SaveScreen(std::string(name) + "_hot");
+        Server->Button(1, true);
+        ASSERT_TRUE(PumpUntil(*Sdl, [&] { return b->State() == TNCButtonState::bsPressed; }));
+        EXPECT_TRUE(ScreenMatches());
+        SaveScreen(std::string(name) + "_pressed");
+        // Let go outside the button: nothing happens, and the button is no longer lit.
+        Server->MovePointer(p.X, p.Y + 150);
+        Server->Button(1, false);
+        ASSERT_TRUE(PumpUntil(*Sdl, [&] { return b->State() == TNCButtonState::bsNormal; }));
+    }
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+    EXPECT_FALSE(IsZoomed(Form->Handle()));
+}
+
+TEST_F(SdlGallery, MaximizeRestoreMinimizeAndClose) {
+    const gallery::TFormSkin& s = Form->Skin();
+    const RECT normal = FormRect();
+    auto click = [&](const vadiro::TVaDiroNCCtrlBase* b) {
+        const POINT p = Centre(b);
+        Server->MovePointer(p.X, p.Y);
+        PumpUntil(
+            *Sdl, [&] { return b->CursorEnter(); }, 5);
+        Server->Button(1, true);
+        Server->Button(1, false);
+    };
+    click(s.Maximize);
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return IsZoomed(Form->Handle()) != 0; })) << "no maximize";
+    EXPECT_TRUE(ScreenMatches());
+    SaveScreen("maximized");
+    click(s.Maximize); // now the restore button
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return FormRect() == normal; })) << "no restore";
+    EXPECT_TRUE(ScreenMatches());
+    click(s.Minimize);
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return IsIconic(Form->Handle()) != 0; })) << "no minimize";
+    // Restored from outside, as a task bar would.
+    ShowWindow(Form->Handle(), SW_RESTORE);
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return !IsIconic(Form->Handle()) && FormRect() == normal; }));
+    EXPECT_TRUE(ScreenMatches());
+    // Dragged by the title bar (beside the caption), then sized by its right edge.
+    const RECT r = FormRect();
+    const int titleX = r.Left + s.Caption->GetRect().Right + 4;
+    Drag({titleX, r.Top + 12}, {titleX + 40, r.Top + 42});
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return FormRect().Left == r.Left + 40; })) << "no drag";
+    EXPECT_EQ(FormRect().Top, r.Top + 30);
+    const RECT moved = FormRect();
+    Drag({moved.Right - 2, moved.Top + 150}, {moved.Right + 38, moved.Top + 150});
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return FormRect().Width() == moved.Width() + 40; }))
+        << "no resize";
+    EXPECT_TRUE(ScreenMatches());
+    SaveScreen("moved_and_sized");
+    click(s.Close);
+    EXPECT_TRUE(PumpUntil(*Sdl, [&] { return !IsWindowVisible(Form->Handle()); })) << "not closed";
+}
