@@ -3,6 +3,7 @@
 // states headless and writes them as PNG files into --out (default ./out/gallery).
 //
 //   vadiro_gallery [--out DIR] [--headless | --sdl]     (or VADIRO_BACKEND=headless|sdl)
+#include "examples/gallery/ControlsForm.h"
 #include "examples/gallery/Gallery.h"
 #include "examples/gallery/SkinSheet.h"
 #include "examples/gallery/SkinnedForms.h"
@@ -268,7 +269,16 @@ int RenderHeadless(gallery::TGalleryForm& form, const fs::path& out) {
         if (!CaptureMenu(form, s.Before, out / s.File)) return 1;
     }
     TSkinnedForms skinned = MakeSkinnedForms(form);
-    return RenderSkinnedForms(skinned, out);
+    if (int rc = RenderSkinnedForms(skinned, out)) return rc;
+    // The skinned controls in their states, on a form of their own.
+    auto* controls = new gallery::TControlsForm(&form, skinned.Settings);
+    // Right of the other skinned forms, on the same screen.
+    controls->SetLeft(skinned.Forms[1]->Left() + skinned.Forms[1]->Width() + 60);
+    controls->SetTop(40);
+    controls->Show();
+    ProcessMessages();
+    AdvanceTime(100);
+    return SaveWithShadow(*controls, out / "gallery_controls.png") ? 0 : 1;
 }
 
 // The skinned gallery form on screens of 150 % and 200 %: a fresh desktop whose monitor has
@@ -347,6 +357,12 @@ int main(int argc, char** argv) {
     form->SetPosition(vcl::TPosition::poScreenCenter);
     form->Show();
     TSkinnedForms skinned = MakeSkinnedForms(*form);
+    // The skinned controls on a form of their own, left of the gallery form where there is room.
+    auto* controls = new gallery::TControlsForm(form, skinned.Settings);
+    controls->SetLeft(
+        std::max(vcl::Screen->WorkAreaRect().Left, form->Left() - controls->Width() - 40));
+    controls->SetTop(form->Top());
+    controls->Show();
     form->OnNextScheme = [&skinned] {
         skinned.Scheme = (skinned.Scheme + 1) % gallery::ColorSchemeCount();
         gallery::ApplyColorScheme(skinned.Settings, skinned.Scheme);
