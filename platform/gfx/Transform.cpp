@@ -1,5 +1,7 @@
 #include "platform/gfx/Transform.h"
 
+#include "platform/gfx/PixelKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -235,36 +237,6 @@ std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double o
     return out;
 }
 
-// Bilinear() with the same arithmetic in straight-line 32-bit form: the sums never exceed
-// 255 * 255 * 65536 < 2^32, and the branches pick the same formula for the same four pixels.
-inline TColor32 BilinearFast(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t wx,
-                             uint32_t wy) {
-    if (c00 == c10 && c00 == c01 && c00 == c11) return c00;
-    const uint32_t w0 = (256 - wx) * (256 - wy), w1 = wx * (256 - wy), w2 = (256 - wx) * wy,
-                   w3 = wx * wy;
-    const uint32_t a0 = c00 >> 24, a1 = c10 >> 24, a2 = c01 >> 24, a3 = c11 >> 24;
-    const auto channel = [](TColor32 c, int shift) { return (c >> shift) & 0xFF; };
-    if (a0 == a1 && a0 == a2 && a0 == a3) {
-        const auto mix = [&](int shift) {
-            const uint32_t sum = 32768 + w0 * channel(c00, shift) + w1 * channel(c10, shift) +
-                                 w2 * channel(c01, shift) + w3 * channel(c11, shift);
-            return (sum >> 16) << shift;
-        };
-        return (a0 << 24) | mix(16) | mix(8) | mix(0);
-    }
-    const uint32_t wa0 = w0 * a0, wa1 = w1 * a1, wa2 = w2 * a2, wa3 = w3 * a3;
-    const uint32_t sa = wa0 + wa1 + wa2 + wa3;
-    if (sa == 0) return 0;
-    const auto weighted = [&](int shift) {
-        return wa0 * channel(c00, shift) + wa1 * channel(c10, shift) + wa2 * channel(c01, shift) +
-               wa3 * channel(c11, shift);
-    };
-    const double inv = 1.0 / double(sa);
-    return Color32(uint8_t(double(weighted(16)) * inv + 0.5),
-                   uint8_t(double(weighted(8)) * inv + 0.5),
-                   uint8_t(double(weighted(0)) * inv + 0.5), uint8_t((sa + 32768) >> 16));
-}
-
 // How the samples of a row are combined into the destination; each is the same arithmetic as
 // TCombiner for that case, with the choice made once per transfer instead of per pixel.
 enum class TRowCombine { Copy, Blend, BlendTable, Other };
@@ -367,6 +339,19 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
     };
 
     std::vector<TColor32> samples(static_cast<size_t>(n));
+    // The column taps laid out for the row kernel, and the columns whose cover is partial.
+    std::vector<int32_t> colA, colB, colW, partial;
+    if (linear) {
+        colA.resize(size_t(n));
+        colB.resize(size_t(n));
+        colW.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            colA[size_t(i)] = cs[i].tap.a;
+            colB[size_t(i)] = cs[i].tap.b;
+            colW[size_t(i)] = cs[i].tap.w;
+            if (!(cs[i].cover >= 1)) partial.push_back(i);
+        }
+    }
     const TAxisSample* previous = nullptr;
     for (int y = span.Top; y < span.Bottom; ++y) {
         const TAxisSample& ry = rows[size_t(y - span.Top)];
@@ -379,15 +364,19 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
             if (linear) {
                 const TColor32* ra = source.ScanLine(ry.tap.a);
                 const TColor32* rb = source.ScanLine(ry.tap.b);
-                const uint32_t wy = uint32_t(ry.tap.w);
-                for (int i = 0; i < n; ++i) {
-                    const TTap& tx = cs[i].tap;
-                    TColor32 s =
-                        BilinearFast(ra[tx.a], ra[tx.b], rb[tx.a], rb[tx.b], uint32_t(tx.w), wy);
-                    const double cover = cs[i].cover * ry.cover;
-                    if (!(cover >= 1)) s = ApplyCoverage(s, cover);
-                    samples[size_t(i)] = s;
-                }
+                detail::BilinearRow(ra, rb, colA.data(), colB.data(), colW.data(),
+                                    uint32_t(ry.tap.w), samples.data(), n);
+                // Covers never exceed 1, so a whole row only makes every pixel partial.
+                const auto cover = [&](int i) {
+                    const double c = cs[i].cover * ry.cover;
+                    if (!(c >= 1)) samples[size_t(i)] = ApplyCoverage(samples[size_t(i)], c);
+                };
+                if (ry.cover >= 1)
+                    for (int i : partial)
+                        cover(i);
+                else
+                    for (int i = 0; i < n; ++i)
+                        cover(i);
             } else {
                 // Without transparent edges every cover is 1.
                 const TColor32* r = source.ScanLine(ry.nearest);

@@ -1,6 +1,7 @@
 // The shortcuts of scaled transfers and stretched copies must give exactly the pixels of the
 // plain per-pixel work: both run side by side over random images, sizes, scales, offsets,
 // resamplers and draw settings.
+#include "platform/gfx/PixelKernels.h"
 #include "platform/gfx/Transform.h"
 #include "support/TestUtil.h"
 
@@ -73,8 +74,22 @@ constexpr double kOffsets[] = {0, 0, 0.5, -0.5, 2.7, -3.25, 11, 1e-9};
 
 } // namespace
 
-TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
-    std::mt19937 rng(20261213);
+namespace {
+
+// Runs a check under every vector form this processor has, the plain one included, and puts
+// the widest back afterwards.
+class SimdLevels : public ::testing::TestWithParam<detail::TSimdLevel> {
+protected:
+    void SetUp() override {
+        if (int(GetParam()) > int(detail::SupportedSimdLevel()))
+            GTEST_SKIP() << "this processor lacks that form";
+        detail::SetSimdLevel(GetParam());
+    }
+    void TearDown() override { detail::SetSimdLevel(detail::SupportedSimdLevel()); }
+};
+
+void TransformShortcutsMatch(uint32_t seed) {
+    std::mt19937 rng(seed);
     const auto pick = [&](const auto& table) { return table[rng() % std::size(table)]; };
     for (const TSettings& set : kSettings)
         for (int round = 0; round < 60; ++round) {
@@ -113,6 +128,57 @@ TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
                         << ", D " << t.D << ", E " << t.E << ", F " << t.F;
         }
 }
+
+} // namespace
+
+TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
+    TransformShortcutsMatch(20261213);
+}
+
+// The vector forms side by side with the plain per-pixel transfer, on larger odd-sized images
+// too, so that every row holds full vectors and a remainder.
+TEST_P(SimdLevels, TransformShortcutsMatchPerPixelTransfer) {
+    TransformShortcutsMatch(1213 + uint32_t(GetParam()));
+    std::mt19937 rng(77);
+    for (const TSettings& set : kSettings)
+        for (int round = 0; round < 6; ++round) {
+            TBitmap32 src, fast, general;
+            RandomImage(src, 37 + int(rng() % 90), 5 + int(rng() % 31), rng);
+            if (set.Kind == TResamplerKind::Linear)
+                src.SetResampler(std::make_unique<TLinearResampler>(set.Access));
+            src.SetDrawMode(set.Mode);
+            src.SetCombineMode(set.Combine);
+            src.SetMasterAlpha(set.MasterAlpha);
+            TAffineTransformation t;
+            t.SrcRect = src.BoundsRect();
+            const double scale = (round % 2 ? 1.5 : 0.7) + 0.01 * round;
+            t.Scale(scale, scale);
+            RandomImage(fast, int(src.Width() * scale) + 3, int(src.Height() * scale) + 1, rng);
+            general.Assign(fast);
+            Transform(fast, src, t, set.Passes);
+            detail::TransformGeneral(general, src, t, set.Passes);
+            ASSERT_TRUE(
+                std::equal(fast.Bits(), fast.Bits() + fast.Width() * fast.Height(), general.Bits()))
+                << set.Name << ", round " << round;
+        }
+}
+
+std::string SimdLevelName(const ::testing::TestParamInfo<detail::TSimdLevel>& Info) {
+    switch (Info.param) {
+    case detail::TSimdLevel::Plain:
+        return "Plain";
+    case detail::TSimdLevel::SSE2:
+        return "SSE2";
+    case detail::TSimdLevel::AVX2:
+        return "AVX2";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalingIdentity, SimdLevels,
+                         ::testing::Values(detail::TSimdLevel::Plain, detail::TSimdLevel::SSE2,
+                                           detail::TSimdLevel::AVX2),
+                         SimdLevelName);
 
 TEST(ScalingIdentity, StretchCopyShortcutsMatchPerPixelCopy) {
     std::mt19937 rng(1213);

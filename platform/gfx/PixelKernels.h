@@ -1,0 +1,32 @@
+// Row kernels of the pixel transfers, in plain and vector forms that give the same bits. The
+// vector form in use is the widest the processor offers, picked once at run time; tests may
+// pick a narrower one to hold every form against the plain one.
+#pragma once
+
+#include "platform/gfx/Color32.h"
+
+#include <cstdint>
+
+namespace gfx::detail {
+
+enum class TSimdLevel { Plain, SSE2, AVX2 };
+
+// The widest form this processor runs.
+TSimdLevel SupportedSimdLevel();
+// The form in use: the supported one unless SetSimdLevel chose another.
+TSimdLevel SimdLevel();
+// Uses Level (at most the supported one) from now on.
+void SetSimdLevel(TSimdLevel Level);
+
+// The bilinear samples of one destination row between source rows Above and Below: pixel i
+// mixes columns ColA[i] and ColB[i] of both rows, the second column weighted ColW[i] (0..256)
+// and Below weighted RowW. Colours are weighted by alpha when the four alphas differ, so that
+// transparent neighbours lend no colour; equal alphas mix the colours plainly.
+void BilinearRow(const TColor32* Above, const TColor32* Below, const int32_t* ColA,
+                 const int32_t* ColB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N);
+
+// One pixel of BilinearRow, the reference every form matches.
+TColor32 BilinearPixel(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t wx,
+                       uint32_t wy);
+
+} // namespace gfx::detail
