@@ -77,10 +77,11 @@ TColor32 BilinearPixel(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, u
 
 namespace {
 
-void BilinearRowPlain(const TColor32* ra, const TColor32* rb, const int32_t* ta, const int32_t* tb,
-                      const int32_t* tw, uint32_t wy, TColor32* out, int i, int n) {
+void BilinearRowPlain(const TColor32* aa, const TColor32* ab, const TColor32* ba,
+                      const TColor32* bb, const int32_t* tw, uint32_t wy, TColor32* out, int i,
+                      int n) {
     for (; i < n; ++i)
-        out[i] = BilinearPixel(ra[ta[i]], ra[tb[i]], rb[ta[i]], rb[tb[i]], uint32_t(tw[i]), wy);
+        out[i] = BilinearPixel(aa[i], ab[i], ba[i], bb[i], uint32_t(tw[i]), wy);
 }
 
 #if VADIRO_X86
@@ -118,23 +119,19 @@ VADIRO_AVX2 inline __m256i Sum4(__m256i x0, __m256i x1, __m256i x2, __m256i x3, 
                                              _mm256_mullo_epi32(x3, Channel(c3, shift))));
 }
 
-VADIRO_AVX2 void BilinearRowAvx2(const TColor32* ra, const TColor32* rb, const int32_t* ta,
-                                 const int32_t* tb, const int32_t* tw, uint32_t wy, TColor32* out,
+VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const TColor32* ba,
+                                 const TColor32* bb, const int32_t* tw, uint32_t wy, TColor32* out,
                                  int n) {
     const __m256i k256 = _mm256_set1_epi32(256), kHalf = _mm256_set1_epi32(32768);
     const __m256i vwy = _mm256_set1_epi32(int32_t(wy)), vnwy = _mm256_set1_epi32(int32_t(256 - wy));
     const __m256d one = _mm256_set1_pd(1.0);
-    const auto* pa = reinterpret_cast<const int*>(ra);
-    const auto* pb = reinterpret_cast<const int*>(rb);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256i ia = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ta + i));
-        const __m256i ib = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tb + i));
         const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw + i));
-        const __m256i c00 = _mm256_i32gather_epi32(pa, ia, 4);
-        const __m256i c10 = _mm256_i32gather_epi32(pa, ib, 4);
-        const __m256i c01 = _mm256_i32gather_epi32(pb, ia, 4);
-        const __m256i c11 = _mm256_i32gather_epi32(pb, ib, 4);
+        const __m256i c00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aa + i));
+        const __m256i c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ab + i));
+        const __m256i c01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ba + i));
+        const __m256i c11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bb + i));
         const __m256i nwx = _mm256_sub_epi32(k256, wx);
         const __m256i w0 = _mm256_mullo_epi32(nwx, vnwy), w1 = _mm256_mullo_epi32(wx, vnwy),
                       w2 = _mm256_mullo_epi32(nwx, vwy), w3 = _mm256_mullo_epi32(wx, vwy);
@@ -150,6 +147,11 @@ VADIRO_AVX2 void BilinearRowAvx2(const TColor32* ra, const TColor32* rb, const i
             const __m256i mix = _mm256_srli_epi32(
                 _mm256_add_epi32(kHalf, Sum4(w0, w1, w2, w3, c00, c10, c01, c11, shift)), 16);
             plain = _mm256_or_si256(plain, _mm256_sllv_epi32(mix, _mm256_set1_epi32(shift)));
+        }
+        // Skin images are mostly opaque or of one alpha over wide areas: no division then.
+        if (_mm256_movemask_epi8(equal) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), plain);
+            continue;
         }
         // Alphas that differ.
         const __m256i wa0 = _mm256_mullo_epi32(w0, a0), wa1 = _mm256_mullo_epi32(w1, a1),
@@ -168,20 +170,162 @@ VADIRO_AVX2 void BilinearRowAvx2(const TColor32* ra, const TColor32* rb, const i
         const __m256i result = _mm256_blendv_epi8(weighted, plain, equal);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
     }
-    BilinearRowPlain(ra, rb, ta, tb, tw, wy, out, i, n);
+    BilinearRowPlain(aa, ab, ba, bb, tw, wy, out, i, n);
 }
 
 #endif
 
+#if VADIRO_X86
+
+// floor(x / 255) for every unsigned 16-bit lane.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
+}
+
+// The alpha of each of the two pixels in 16-bit lanes, spread over its four channels.
+inline __m128i SpreadAlpha(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// d + round((s - d) * a / 255) = floor((s * a + d * (255 - a) + 127) / 255): never a tie, as
+// 255 is odd, and the sum stays below 2^16.
+inline __m128i BlendHalf(__m128i s16, __m128i d16) {
+    const __m128i a = SpreadAlpha(s16);
+    const __m128i na = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i x = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, na)), _mm_set1_epi16(127));
+    return Div255(x);
+}
+
+// Eight steps of the same blend. A step takes the distance |s - d| to m - round(m * a / 255)
+// (the rounding of a negative distance mirrors that of a positive one), so the distance is
+// worked on unsigned and its sign put back at the end.
+inline __m128i EightPassHalf(__m128i s16, __m128i d16) {
+    const __m128i a = SpreadAlpha(s16);
+    const __m128i below = _mm_cmpgt_epi16(d16, s16);
+    __m128i m = _mm_sub_epi16(_mm_max_epi16(s16, d16), _mm_min_epi16(s16, d16));
+    const __m128i k127 = _mm_set1_epi16(127);
+    for (int p = 0; p < 8; ++p)
+        m = _mm_sub_epi16(m, Div255(_mm_add_epi16(_mm_mullo_epi16(m, a), k127)));
+    return _mm_sub_epi16(s16, _mm_sub_epi16(_mm_xor_si128(m, below), below));
+}
+
+template <__m128i (*Half)(__m128i, __m128i)>
+void CombineRowSse2(TColor32* d, const TColor32* s, int n, int& i) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphas), alphas));
+        // Skin images are mostly opaque or clear: those need no arithmetic.
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphas), zero)) == 0xFFFF) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = Half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = Half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+}
+
+// The same two combines on eight pixels at a time (the unpacking and packing work within each
+// 128-bit half, so the pixels come back in their places).
+VADIRO_AVX2 inline __m256i Div255x(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
+}
+
+VADIRO_AVX2 inline __m256i SpreadAlphax(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+VADIRO_AVX2 inline __m256i BlendHalfx(__m256i s16, __m256i d16) {
+    const __m256i a = SpreadAlphax(s16);
+    const __m256i na = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i x =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s16, a), _mm256_mullo_epi16(d16, na)),
+                         _mm256_set1_epi16(127));
+    return Div255x(x);
+}
+
+VADIRO_AVX2 inline __m256i EightPassHalfx(__m256i s16, __m256i d16) {
+    const __m256i a = SpreadAlphax(s16);
+    const __m256i below = _mm256_cmpgt_epi16(d16, s16);
+    __m256i m = _mm256_sub_epi16(_mm256_max_epi16(s16, d16), _mm256_min_epi16(s16, d16));
+    const __m256i k127 = _mm256_set1_epi16(127);
+    for (int p = 0; p < 8; ++p)
+        m = _mm256_sub_epi16(m, Div255x(_mm256_add_epi16(_mm256_mullo_epi16(m, a), k127)));
+    return _mm256_sub_epi16(s16, _mm256_sub_epi16(_mm256_xor_si256(m, below), below));
+}
+
+template <bool EightPass>
+VADIRO_AVX2 void CombineRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i a = _mm256_and_si256(sv, alphas);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphas)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i sl = _mm256_unpacklo_epi8(sv, zero), dl = _mm256_unpacklo_epi8(dv, zero);
+        const __m256i sh = _mm256_unpackhi_epi8(sv, zero), dh = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i lo = EightPass ? EightPassHalfx(sl, dl) : BlendHalfx(sl, dl);
+        const __m256i hi = EightPass ? EightPassHalfx(sh, dh) : BlendHalfx(sh, dh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+}
+
+#endif
+
+// The plain forms, one pixel at a time.
+void BlendPixels(TColor32* d, const TColor32* s, int i, int n, int passes) {
+    for (; i < n; ++i) {
+        const TColor32 sc = s[i];
+        const uint32_t a = sc >> 24;
+        if (a == 255) {
+            d[i] = sc;
+            continue;
+        }
+        if (a == 0) continue;
+        TColor32 dc = d[i];
+        for (int p = 0; p < passes; ++p)
+            dc = LerpColor32(sc, dc, a);
+        d[i] = dc;
+    }
+}
+
 } // namespace
 
-void BilinearRow(const TColor32* Above, const TColor32* Below, const int32_t* ColA,
-                 const int32_t* ColB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N) {
+void BlendRow(TColor32* D, const TColor32* S, int N) {
+    int i = 0;
+#if VADIRO_X86
+    if (SimdLevel() == TSimdLevel::AVX2) CombineRowAvx2<false>(D, S, N, i);
+    if (SimdLevel() != TSimdLevel::Plain) CombineRowSse2<BlendHalf>(D, S, N, i);
+#endif
+    BlendPixels(D, S, i, N, 1);
+}
+
+void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
+    int i = 0;
+#if VADIRO_X86
+    if (SimdLevel() == TSimdLevel::AVX2) CombineRowAvx2<true>(D, S, N, i);
+    if (SimdLevel() != TSimdLevel::Plain) CombineRowSse2<EightPassHalf>(D, S, N, i);
+#endif
+    BlendPixels(D, S, i, N, 8);
+}
+
+void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
+                 const TColor32* BelowB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N) {
 #if VADIRO_X86
     if (SimdLevel() == TSimdLevel::AVX2)
-        return BilinearRowAvx2(Above, Below, ColA, ColB, ColW, RowW, Out, N);
+        return BilinearRowAvx2(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, N);
 #endif
-    BilinearRowPlain(Above, Below, ColA, ColB, ColW, RowW, Out, 0, N);
+    BilinearRowPlain(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, 0, N);
 }
 
 } // namespace gfx::detail

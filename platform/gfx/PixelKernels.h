@@ -18,12 +18,19 @@ TSimdLevel SimdLevel();
 // Uses Level (at most the supported one) from now on.
 void SetSimdLevel(TSimdLevel Level);
 
-// The bilinear samples of one destination row between source rows Above and Below: pixel i
-// mixes columns ColA[i] and ColB[i] of both rows, the second column weighted ColW[i] (0..256)
-// and Below weighted RowW. Colours are weighted by alpha when the four alphas differ, so that
-// transparent neighbours lend no colour; equal alphas mix the colours plainly.
-void BilinearRow(const TColor32* Above, const TColor32* Below, const int32_t* ColA,
-                 const int32_t* ColB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N);
+// The bilinear samples of one destination row. Pixel i mixes AboveA[i], AboveB[i] (the two
+// columns it falls between, in the source row above) and BelowA[i], BelowB[i] (the same in the
+// row below), the B column weighted ColW[i] (0..256) and the row below RowW. Colours are
+// weighted by alpha when the four alphas differ, so that transparent neighbours lend no
+// colour; equal alphas mix the colours plainly.
+void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
+                 const TColor32* BelowB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N);
+
+// Source pixels S blended onto destination pixels D at each source alpha (full master
+// alpha): every channel, alpha included, becomes D + round((S - D) * a / 255), done once
+// (BlendRow) or eight times in a row (BlendRowEightPass).
+void BlendRow(TColor32* D, const TColor32* S, int N);
+void BlendRowEightPass(TColor32* D, const TColor32* S, int N);
 
 // One pixel of BilinearRow, the reference every form matches.
 TColor32 BilinearPixel(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t wx,

@@ -325,7 +325,10 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
         table = &EightPassTable();
         kind = TRowCombine::BlendTable;
     }
+    const bool vector = detail::SimdLevel() != detail::TSimdLevel::Plain;
     const auto combineRow = [&](TColor32* d, const TColor32* s) {
+        if (vector && kind == TRowCombine::Blend) return detail::BlendRow(d, s, n);
+        if (vector && kind == TRowCombine::BlendTable) return detail::BlendRowEightPass(d, s, n);
         switch (kind) {
         case TRowCombine::Copy:
             return CombineRow<TRowCombine::Copy>(d, s, n, combine, table);
@@ -352,6 +355,27 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
             if (!(cs[i].cover >= 1)) partial.push_back(i);
         }
     }
+    // The two columns each destination pixel samples, picked out of a source row once for
+    // all the destination rows (two or three when enlarging) that sample that row.
+    struct TExpandedRow {
+        int Row = -1;
+        std::vector<TColor32> A, B;
+    };
+    TExpandedRow slots[2];
+    const auto expanded = [&](int row, int keep) -> const TExpandedRow& {
+        for (TExpandedRow& e : slots)
+            if (e.Row == row) return e;
+        TExpandedRow& e = slots[0].Row == keep ? slots[1] : slots[0];
+        const TColor32* r = source.ScanLine(row);
+        e.Row = row;
+        e.A.resize(size_t(n));
+        e.B.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            e.A[size_t(i)] = r[colA[size_t(i)]];
+            e.B[size_t(i)] = r[colB[size_t(i)]];
+        }
+        return e;
+    };
     const TAxisSample* previous = nullptr;
     for (int y = span.Top; y < span.Bottom; ++y) {
         const TAxisSample& ry = rows[size_t(y - span.Top)];
@@ -362,10 +386,10 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
                                   : previous->nearest == ry.nearest);
         if (!same) {
             if (linear) {
-                const TColor32* ra = source.ScanLine(ry.tap.a);
-                const TColor32* rb = source.ScanLine(ry.tap.b);
-                detail::BilinearRow(ra, rb, colA.data(), colB.data(), colW.data(),
-                                    uint32_t(ry.tap.w), samples.data(), n);
+                const TExpandedRow& above = expanded(ry.tap.a, -1);
+                const TExpandedRow& below = expanded(ry.tap.b, ry.tap.a);
+                detail::BilinearRow(above.A.data(), above.B.data(), below.A.data(), below.B.data(),
+                                    colW.data(), uint32_t(ry.tap.w), samples.data(), n);
                 // Covers never exceed 1, so a whole row only makes every pixel partial.
                 const auto cover = [&](int i) {
                     const double c = cs[i].cover * ry.cover;

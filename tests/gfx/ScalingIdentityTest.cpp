@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace gfx;
 using testing_support::Hex;
@@ -161,6 +162,57 @@ TEST_P(SimdLevels, TransformShortcutsMatchPerPixelTransfer) {
                 std::equal(fast.Bits(), fast.Bits() + fast.Width() * fast.Height(), general.Bits()))
                 << set.Name << ", round " << round;
         }
+}
+
+// The row kernels against their one-pixel forms: every source alpha, source channel and
+// destination channel through both blends, and bilinear mixes of random, equal-alpha and
+// clear pixels at every weight, in rows whose length leaves a remainder after full vectors.
+TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
+    std::vector<TColor32> src(256 * 256);
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            src[size_t(a * 256 + c)] = TColor32(a) << 24 | TColor32(c) * 0x010101u;
+    for (int dv = 0; dv < 256; dv += (dv < 4 || dv > 250) ? 1 : 13) {
+        const TColor32 dc = TColor32(dv) * 0x01010101u;
+        std::vector<TColor32> once(src.size(), dc), eight(src.size(), dc);
+        detail::BlendRow(once.data(), src.data(), int(src.size()) - 3);
+        detail::BlendRowEightPass(eight.data(), src.data(), int(src.size()) - 3);
+        for (size_t i = 0; i + 3 < src.size(); ++i) {
+            const unsigned a = src[i] >> 24;
+            TColor32 e = dc;
+            for (int p = 0; p < 8; ++p)
+                e = LerpColor32(src[i], e, a);
+            ASSERT_EQ(Hex(once[i]), Hex(LerpColor32(src[i], dc, a))) << Hex(src[i]) << " " << dv;
+            ASSERT_EQ(Hex(eight[i]), Hex(e)) << Hex(src[i]) << " " << dv;
+        }
+        ASSERT_EQ(once.back(), dc) << "past the row";
+    }
+    std::mt19937 rng(5 + uint32_t(GetParam()));
+    for (int round = 0; round < 200; ++round) {
+        const int n = 1 + int(rng() % 45);
+        std::vector<TColor32> px[4];
+        std::vector<int32_t> w(static_cast<size_t>(n));
+        const int style = round % 4;
+        for (auto& row : px)
+            for (int i = 0; i < n; ++i) {
+                TColor32 c = TColor32(rng());
+                if (style == 1) c = (c & 0x00FFFFFF) | 0x80000000u; // one alpha
+                if (style == 2 && rng() % 2) c &= 0x00FFFFFF;       // clear, coloured
+                if (style == 3) c = (rng() % 2 ? 0xFF000000u : 0u) | (c & 0x00FFFFFF);
+                row.push_back(c);
+            }
+        for (int i = 0; i < n; ++i)
+            w[size_t(i)] = int32_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng() % 256);
+        const uint32_t wy = rng() % 3 == 0 ? 0 : rng() % 256;
+        std::vector<TColor32> out(static_cast<size_t>(n));
+        detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(), wy,
+                            out.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(Hex(out[size_t(i)]), Hex(detail::BilinearPixel(
+                                               px[0][size_t(i)], px[1][size_t(i)], px[2][size_t(i)],
+                                               px[3][size_t(i)], uint32_t(w[size_t(i)]), wy)))
+                << "round " << round << ", pixel " << i;
+    }
 }
 
 std::string SimdLevelName(const ::testing::TestParamInfo<detail::TSimdLevel>& Info) {
