@@ -1,6 +1,9 @@
 #include "platform/gfx/PixelKernels.h"
 
+#include "platform/gfx/Coverage.h"
+
 #include <atomic>
+#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -299,7 +302,76 @@ void BlendPixels(TColor32* d, const TColor32* s, int i, int n, int passes) {
     }
 }
 
+void MergeCoveragePixels(TColor32* d, const uint8_t* cover, int i, int n, TColor32 color) {
+    const unsigned alpha = AlphaComponent(color);
+    for (; i < n; ++i) {
+        const unsigned c = cover[i];
+        if (c == 0) continue;
+        const unsigned a = c == 255 ? alpha : unsigned(Div255Round(int(alpha * c)));
+        d[i] = MergeCoverage(color, a, d[i]);
+    }
+}
+
+#if VADIRO_X86
+
+// Text and antialiased shapes mostly land on opaque pixels: four of those at a time take
+// MergeCoverage's opaque form, (c * a + d * (255 - a) + 128) with (x + (x >> 8)) >> 8 for the
+// division by 255, which stays below 2^16 in every 16-bit lane. Any other four go one by one.
+void MergeCoverageRowSse2(TColor32* d, const uint8_t* cover, int n, TColor32 color, int& i) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+    const unsigned alpha = AlphaComponent(color);
+    const __m128i col16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(color)), zero);
+    const __m128i alpha16 = _mm_set1_epi16(int16_t(alpha));
+    const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128),
+                  k127 = _mm_set1_epi16(127);
+    for (; i + 4 <= n; i += 4) {
+        int32_t c4;
+        std::memcpy(&c4, cover + i, 4);
+        if (c4 == 0) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphas), alphas)) != 0xFFFF) {
+            MergeCoveragePixels(d, cover, i, i + 4, color);
+            continue;
+        }
+        // Each pixel's coverage spread over its four channels.
+        __m128i cv = _mm_cvtsi32_si128(c4);
+        cv = _mm_unpacklo_epi8(cv, cv);
+        cv = _mm_unpacklo_epi16(cv, cv);
+        const auto half = [&](__m128i c16, __m128i d16) {
+            __m128i a = c16;
+            if (alpha < 255)
+                a = _mm_srli_epi16(
+                    _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c16, alpha16), k127),
+                                    _mm_set1_epi16(int16_t(0x8081))),
+                    7);
+            __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(col16, a),
+                                                    _mm_mullo_epi16(d16, _mm_sub_epi16(k255, a))),
+                                      k128);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(dv, zero));
+        const __m128i merged = _mm_or_si128(_mm_packus_epi16(lo, hi), alphas);
+        // Pixels without coverage stay.
+        const __m128i none = _mm_cmpeq_epi32(
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(c4), zero), zero), zero);
+        const __m128i out = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, merged));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+}
+
+#endif
+
 } // namespace
+
+void MergeCoverageRow(TColor32* D, const uint8_t* Cover, int N, TColor32 Color) {
+    int i = 0;
+#if VADIRO_X86
+    if (SimdLevel() != TSimdLevel::Plain) MergeCoverageRowSse2(D, Cover, N, Color, i);
+#endif
+    MergeCoveragePixels(D, Cover, i, N, Color);
+}
 
 void BlendRow(TColor32* D, const TColor32* S, int N) {
     int i = 0;

@@ -32,6 +32,10 @@ void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32*
 void BlendRow(TColor32* D, const TColor32* S, int N);
 void BlendRowEightPass(TColor32* D, const TColor32* S, int N);
 
+// Colour merged over the N pixels at D through coverage Cover (0..255 each): a pixel of
+// coverage 0 stays; any other takes MergeCoverage(Color, Div255Round(cover * alpha of Color)).
+void MergeCoverageRow(TColor32* D, const uint8_t* Cover, int N, TColor32 Color);
+
 // One pixel of BilinearRow, the reference every form matches.
 TColor32 BilinearPixel(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t wx,
                        uint32_t wy);

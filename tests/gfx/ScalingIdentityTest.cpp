@@ -1,6 +1,7 @@
 // The shortcuts of scaled transfers and stretched copies must give exactly the pixels of the
 // plain per-pixel work: both run side by side over random images, sizes, scales, offsets,
 // resamplers and draw settings.
+#include "platform/gfx/Coverage.h"
 #include "platform/gfx/PixelKernels.h"
 #include "platform/gfx/Transform.h"
 #include "support/TestUtil.h"
@@ -213,6 +214,35 @@ TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
                                                px[3][size_t(i)], uint32_t(w[size_t(i)]), wy)))
                 << "round " << round << ", pixel " << i;
     }
+}
+
+// Coverage merged over opaque, translucent and clear pixels, for every coverage and a range of
+// colour alphas, in rows that mix them within one vector and leave a remainder.
+TEST_P(SimdLevels, CoverageRowMatchesMergeCoverage) {
+    std::mt19937 rng(31);
+    std::vector<uint8_t> cover(256 * 3 + 5);
+    for (size_t i = 0; i < cover.size(); ++i)
+        cover[i] = uint8_t(i < 768 ? i / 3 : rng());
+    for (const unsigned alpha : {0u, 1u, 77u, 128u, 200u, 254u, 255u})
+        for (int round = 0; round < 6; ++round) {
+            const TColor32 color = (TColor32(rng()) & 0x00FFFFFF) | alpha << 24;
+            std::vector<TColor32> row(cover.size()), expected;
+            for (TColor32& d : row) {
+                d = TColor32(rng());
+                if (round % 3 == 0 || rng() % 8) d |= 0xFF000000u; // mostly opaque
+            }
+            expected = row;
+            for (size_t i = 0; i < row.size(); ++i)
+                if (const unsigned c = cover[i])
+                    expected[i] = MergeCoverage(
+                        color, c == 255 ? alpha : unsigned(Div255Round(int(alpha * c))),
+                        expected[i]);
+            detail::MergeCoverageRow(row.data(), cover.data(), int(row.size()), color);
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(Hex(row[i]), Hex(expected[i]))
+                    << "alpha " << alpha << ", round " << round << ", pixel " << i << ", cover "
+                    << int(cover[i]);
+        }
 }
 
 std::string SimdLevelName(const ::testing::TestParamInfo<detail::TSimdLevel>& Info) {
