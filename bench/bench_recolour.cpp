@@ -1,5 +1,6 @@
 // Recolouring a full-HD picture by a hue, saturation and lightness shift, and the box blur of
 // effect text, beside ImageMagick's -modulate and blur (single-threaded) on the same pictures.
+#include "core/uBitmapHelper.h"
 #include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
 #include "support/Ratios.h"
@@ -10,6 +11,8 @@
 #include <Magick++.h>
 #endif
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace {
@@ -32,6 +35,42 @@ void BM_ApplyHSL(benchmark::State& state) {
     }
 }
 
+// The same on a picture of random colours, nearly all distinct: the worst case for a
+// recolouring that works each colour out once.
+void BM_ApplyHSL_Noise(benchmark::State& state) {
+    gfx::TBitmap32 picture(kW, kH);
+    std::mt19937 rng(26);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            picture.SetPixel(x, y, gfx::TColor32(rng()) | 0xFF000000u);
+    for (auto _ : state) {
+        vadiro::ApplyHSL(picture, 20, 10, 5);
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+}
+
+void BM_GdipHSBAdjustment(benchmark::State& state) {
+    gfx::TBitmap32 picture(kW, kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            picture.SetPixel(x, y, PixelAt(x, y, kW, kH));
+    for (auto _ : state) {
+        vadiro::GdipHSBAdjustment(picture, 20, 10, 5);
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+}
+
+// The floor: copying the picture's bytes.
+void BM_Memcpy(benchmark::State& state) {
+    const size_t bytes = size_t(kW) * size_t(kH) * 4;
+    std::vector<uint8_t> a(bytes, 1), b(bytes);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), bytes);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_KvBoxBlur(benchmark::State& state) {
     const int w = int(state.range(0)), h = int(state.range(1));
     vcl::TBitmap bmp(w, h);
@@ -46,6 +85,18 @@ void BM_KvBoxBlur(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ApplyHSL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyHSL_Noise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdipHSBAdjustment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+
+const bool kRatios = [] {
+    bench_support::RegisterRatio("ApplyHSL / memcpy, 1920x1080", "BM_ApplyHSL", "BM_Memcpy");
+    bench_support::RegisterRatio("ApplyHSL of noise / memcpy, 1920x1080", "BM_ApplyHSL_Noise",
+                                 "BM_Memcpy");
+    bench_support::RegisterRatio("GdipHSBAdjustment / memcpy, 1920x1080", "BM_GdipHSBAdjustment",
+                                 "BM_Memcpy");
+    return true;
+}();
 BENCHMARK(BM_KvBoxBlur)->Args({200, 30})->Args({kW, kH})->Unit(benchmark::kMicrosecond);
 
 #if VADIRO_BENCH_WITH_MAGICK
@@ -89,6 +140,10 @@ const bool kMagick = [] {
     Magick::ResourceLimits::thread(1);
     bench_support::RegisterRatio("ApplyHSL / ImageMagick -modulate, 1920x1080", "BM_ApplyHSL",
                                  "BM_MagickModulate");
+    bench_support::RegisterRatio("ApplyHSL of noise / ImageMagick -modulate, 1920x1080",
+                                 "BM_ApplyHSL_Noise", "BM_MagickModulate");
+    bench_support::RegisterRatio("GdipHSBAdjustment / ImageMagick -modulate, 1920x1080",
+                                 "BM_GdipHSBAdjustment", "BM_MagickModulate");
     bench_support::RegisterRatio("KvBoxBlur / ImageMagick blur, 200x30", "BM_KvBoxBlur/200/30",
                                  "BM_MagickBlur/200/30");
     bench_support::RegisterRatio("KvBoxBlur / ImageMagick blur, 1920x1080",

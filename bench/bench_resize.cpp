@@ -2,6 +2,7 @@
 // strip and on a full-HD picture, beside cairo scaling the same picture bilinearly (the peer)
 // and a plain memcpy of the destination's bytes (the floor).
 #include "core/uGR32_Png.h"
+#include "platform/gfx/Transform.h"
 #include "support/Ratios.h"
 
 #include <benchmark/benchmark.h>
@@ -93,6 +94,63 @@ void BM_CairoBilinearScale(benchmark::State& state, int w, int h) {
     cairo_surface_destroy(src);
 }
 
+// An affine transfer (turned by 10 degrees and enlarged by 1.5 about the picture's centre)
+// through the linear resampler with transparent edges, blended onto an opaque background.
+void BM_AffineTransfer(benchmark::State& state, int w, int h) {
+    gfx::TBitmap32 src, dst(w * 3 / 2, h * 3 / 2);
+    MakePicture(src, w, h);
+    src.SetResampler(
+        std::make_unique<gfx::TLinearResampler>(gfx::TPixelAccessMode::pamTransparentEdge));
+    gfx::TAffineTransformation t;
+    t.SrcRect = src.BoundsRect();
+    t.Translate(-w / 2.0, -h / 2.0);
+    t.Rotate(10);
+    t.Scale(1.5);
+    t.Translate(w * 0.75, h * 0.75);
+    dst.Clear(0xFF336699);
+    for (auto _ : state) {
+        gfx::Transform(dst, src, t);
+        benchmark::DoNotOptimize(dst.Bits());
+    }
+}
+
+// The same turn and scale in cairo, bilinear, painted over an opaque background.
+void BM_CairoAffine(benchmark::State& state, int w, int h) {
+    cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    gfx::TBitmap32 pic;
+    MakePicture(pic, w, h);
+    unsigned char* data = cairo_image_surface_get_data(src);
+    const int stride = cairo_image_surface_get_stride(src);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < w; ++x) {
+            gfx::TColor32 c = pic.Pixel(x, y);
+            unsigned a = gfx::AlphaComponent(c);
+            row[x] = (a << 24) | ((gfx::RedComponent(c) * a / 255) << 16) |
+                     ((gfx::GreenComponent(c) * a / 255) << 8) | (gfx::BlueComponent(c) * a / 255);
+        }
+    }
+    cairo_surface_mark_dirty(src);
+    cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * 3 / 2, h * 3 / 2);
+    cairo_t* cr = cairo_create(dst);
+    cairo_set_source_rgb(cr, 0.2, 0.4, 0.6);
+    cairo_paint(cr);
+    cairo_translate(cr, w * 0.75, h * 0.75);
+    cairo_scale(cr, 1.5, 1.5);
+    cairo_rotate(cr, -10 * 3.14159265358979 / 180);
+    cairo_translate(cr, -w / 2.0, -h / 2.0);
+    cairo_set_source_surface(cr, src, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    for (auto _ : state) {
+        cairo_paint(cr);
+        cairo_surface_flush(dst);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(dst);
+    cairo_surface_destroy(src);
+}
+
 void BM_Memcpy(benchmark::State& state, int w, int h) {
     const size_t bytes = size_t(w * 3 / 2) * size_t(h * 3 / 2) * 4;
     std::vector<uint8_t> a(bytes, 1), b(bytes);
@@ -108,6 +166,8 @@ BENCHMARK_CAPTURE(BM_EightPassTransfer, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_DrawLinear, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_CairoBilinearScale, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_Memcpy, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_AffineTransfer, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_CairoAffine, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_ResizeBitmap32, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EightPassTransfer, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
@@ -115,6 +175,8 @@ BENCHMARK_CAPTURE(BM_DrawLinear, picture_1920x1080, 1920, 1080)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_CairoBilinearScale, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memcpy, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AffineTransfer, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CairoAffine, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 
 const bool kRatios = [] {
     for (const char* size : {"strip_340x27", "picture_1920x1080"}) {
@@ -125,6 +187,14 @@ const bool kRatios = [] {
                                      "BM_Memcpy/" + s);
         bench_support::RegisterRatio("linear stretched draw / cairo bilinear, " + s,
                                      "BM_DrawLinear/" + s, "BM_CairoBilinearScale/" + s);
+        bench_support::RegisterRatio("affine transfer / cairo affine, " + s,
+                                     "BM_AffineTransfer/" + s, "BM_CairoAffine/" + s);
+        bench_support::RegisterRatio("affine transfer / memcpy, " + s, "BM_AffineTransfer/" + s,
+                                     "BM_Memcpy/" + s);
+        bench_support::RegisterRatio("linear stretched draw / memcpy, " + s, "BM_DrawLinear/" + s,
+                                     "BM_Memcpy/" + s);
+        bench_support::RegisterRatio("eight-pass transfer / memcpy, " + s,
+                                     "BM_EightPassTransfer/" + s, "BM_Memcpy/" + s);
         bench_support::RegisterRatio("eight-pass transfer / cairo bilinear, " + s,
                                      "BM_EightPassTransfer/" + s, "BM_CairoBilinearScale/" + s);
     }

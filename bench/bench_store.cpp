@@ -2,6 +2,7 @@
 // GetImageByName and its indexed IndexOfRes over a store of the built-in catalogue's size (84
 // images) and of 2,000, beside the walk from the first item that compares every identifier
 // trimmed and upper-cased, which the index replaces.
+#include "core/uGR32_Png.h"
 #include "resources/uVaDiroImageList.h"
 #include "resources/uVaDiroResManager.h"
 #include "support/Ratios.h"
@@ -9,9 +10,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -66,7 +70,32 @@ void BM_LinearWalk(benchmark::State& state) {
     }
 }
 
+// An identifier naming a picture file by its absolute path, after its first look-up has
+// loaded it: the answer of the file system is remembered while the folder is unchanged.
+void BM_GetImageByFileName(benchmark::State& state) {
+    Fixture f(84);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bench-store-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "glyph.png").string();
+    TVaDiroImage img(4, 4);
+    SaveBitmap32ToPNG(img, true, 0, path);
+    benchmark::DoNotOptimize(f.Store->GetImageByName(path, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.Store->GetImageByName(path, true));
+    std::filesystem::remove_all(dir);
+}
+
+// What a look-up that asks the file system costs: one stat of a missing file.
+void BM_StatMissingFile(benchmark::State& state) {
+    std::error_code ec;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(std::filesystem::is_regular_file("VaDiroScrollbar_bar_42", ec));
+}
+
 BENCHMARK(BM_GetImageByName)->Arg(84)->Arg(2000);
+BENCHMARK(BM_GetImageByFileName);
+BENCHMARK(BM_StatMissingFile);
 BENCHMARK(BM_IndexOfRes)->Arg(84)->Arg(2000);
 BENCHMARK(BM_LinearWalk)->Arg(84)->Arg(2000);
 
@@ -78,6 +107,10 @@ const bool kRatios = [] {
         bench_support::RegisterRatio("IndexOfRes / linear walk, " + s + " images",
                                      "BM_IndexOfRes/" + s, "BM_LinearWalk/" + s);
     }
+    bench_support::RegisterRatio("GetImageByName / one stat, 84 images", "BM_GetImageByName/84",
+                                 "BM_StatMissingFile");
+    bench_support::RegisterRatio("GetImageByName of a file / one stat", "BM_GetImageByFileName",
+                                 "BM_StatMissingFile");
     return true;
 }();
 

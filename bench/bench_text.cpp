@@ -2,13 +2,17 @@
 // time (layout, shaping and rasterising) and repeated (the cache), and measuring a caption with
 // a warm cache; beside pango and cairo drawing the same caption straight into a cairo surface
 // with one reused layout (the peer, premultiplied and without our straight-alpha combine).
+#include "core/uKvComm.h"
 #include "platform/gfx/Text.h"
+#include "platform/vcl/Graphics.h"
 #include "support/Ratios.h"
 
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 // The smoke run of the test suite runs under LeakSanitizer: fontconfig keeps parts of its
 // configuration for the life of the process (the suppressions of tests/lsan.supp).
@@ -98,6 +102,32 @@ void BM_PangoCairoNewCaption(benchmark::State& state) {
     cairo_surface_destroy(surface);
 }
 
+// Effect text: the glow of a caption (radius 2) on a 100 x 30 bitmap, the text drawn over it.
+void BM_DrawEffectText(benchmark::State& state) {
+    vcl::TBitmap bmp(100, 30);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int y = 0; y < 30; ++y)
+            std::fill_n(bmp.ScanLine(y), 100, gfx::TColor32(0xFFFFFFFF));
+        state.ResumeTiming();
+        vadiro::DrawEffectText(*bmp.Canvas(), gfx::TRect{0, 0, 100, 30}, "Caption 0042",
+                               kCaptionFlags, 0, gfx::clBlue, 2, true);
+        benchmark::DoNotOptimize(bmp.ScanLine(0));
+    }
+}
+
+// The floor: copying the button buffer's bytes.
+void BM_Memcpy(benchmark::State& state) {
+    std::vector<uint32_t> a(100 * 30, 1), b(100 * 30);
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK(BM_DrawEffectText);
+BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_DrawNewCaption);
 BENCHMARK(BM_DrawRepeatedCaption);
 BENCHMARK(BM_TextWidthWarm);
@@ -108,6 +138,10 @@ const bool kRatios = [] {
                                  "BM_PangoCairoNewCaption");
     bench_support::RegisterRatio("repeated caption / new caption", "BM_DrawRepeatedCaption",
                                  "BM_DrawNewCaption");
+    bench_support::RegisterRatio("new caption / memcpy, 100x30", "BM_DrawNewCaption", "BM_Memcpy");
+    bench_support::RegisterRatio("effect text / pango+cairo caption, 100x30", "BM_DrawEffectText",
+                                 "BM_PangoCairoNewCaption");
+    bench_support::RegisterRatio("effect text / memcpy, 100x30", "BM_DrawEffectText", "BM_Memcpy");
     return true;
 }();
 

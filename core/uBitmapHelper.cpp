@@ -2,6 +2,7 @@
 
 #include "core/uKvFormSkinVar.h"
 #include "core/uKvGr32Lib.h"
+#include "core/uKvRecolourCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -137,13 +138,13 @@ TColor MakeHSBColor(TColor Source, int hValue, int sValue, int bValue) {
 void GdipHSBAdjustment(TBitmap32& Bmp, int hValue, int sValue, int bValue) {
     if (hValue == 0 && sValue == 0 && bValue == 0) return;
     const int h = SaneHue(hValue), s = ScaledPercent(sValue), b = ScaledPercent(bValue);
-    TColor32* p = Bmp.Bits();
-    const size_t n = size_t(Bmp.Width()) * size_t(Bmp.Height());
-    for (size_t i = 0; i < n; ++i) {
-        int R = RedComponent(p[i]), G = GreenComponent(p[i]), B = BlueComponent(p[i]);
+    const auto recolour = [&](TColor32 rgb) {
+        int R = RedComponent(rgb), G = GreenComponent(rgb), B = BlueComponent(rgb);
         Recolour(R, G, B, h, s, b);
-        p[i] = Color32(uint8_t(R), uint8_t(G), uint8_t(B), AlphaComponent(p[i]));
-    }
+        return Color32(uint8_t(R), uint8_t(G), uint8_t(B), 0);
+    };
+    RecolourPixels(Bmp.Bits(), size_t(Bmp.Width()) * size_t(Bmp.Height()), recolour,
+                   [](TColor32) { return false; });
     Bmp.Changed();
 }
 

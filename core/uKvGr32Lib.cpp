@@ -1,6 +1,7 @@
 #include "core/uKvGr32Lib.h"
 
 #include "core/uGR32_Png.h"
+#include "core/uKvRecolourCache.h"
 #include "platform/gfx/Transform.h"
 
 #include <algorithm>
@@ -15,22 +16,24 @@ using namespace gfx;
 
 void ApplyHSL(TBitmap32& Bitmap, int dH, int dS, int dL) {
     if (dH == 0 && dS == 0 && dL == 0) return;
-    TColor32* p = Bitmap.Bits();
-    const size_t n = size_t(Bitmap.Width()) * size_t(Bitmap.Height());
-    for (size_t i = 0; i < n; ++i) {
-        const uint8_t a = AlphaComponent(p[i]);
-        if (a == 0) continue;
+    // Modulo 256, also for negative shifts. The shifts may come from a settings file: taken to
+    // where they saturate (-100 percent leaves no saturation, 255 reaches either end) they
+    // give the same result and cannot overflow.
+    const int hueShift = dH & 0xFF;
+    const int satShift = dS > 0 ? std::min(dS, 255) : std::max(dS, -100);
+    const int lumShift = std::clamp(dL, -255, 255);
+    const auto recolour = [&](TColor32 rgb) {
         uint8_t h, s, l;
-        RGBtoHSL(p[i], h, s, l);
-        // Modulo 256, also for negative shifts. The shifts may come from a settings file:
-        // taken to where they saturate (-100 percent leaves no saturation, 255 reaches either
-        // end) they give the same result and cannot overflow.
-        const int hue = (int(h) + (dH & 0xFF)) & 0xFF;
-        const int sat = dS > 0 ? s + std::min(dS, 255) : s + s * std::max(dS, -100) / 100;
-        const int lum = l + std::clamp(dL, -255, 255);
-        p[i] = HSLtoRGB(uint8_t(hue), uint8_t(std::clamp(sat, 0, 255)),
-                        uint8_t(std::clamp(lum, 0, 255)), a);
-    }
+        RGBtoHSL(rgb, h, s, l);
+        const int hue = (int(h) + hueShift) & 0xFF;
+        const int sat = dS > 0 ? s + satShift : s + s * satShift / 100;
+        const int lum = l + lumShift;
+        return HSLtoRGB(uint8_t(hue), uint8_t(std::clamp(sat, 0, 255)),
+                        uint8_t(std::clamp(lum, 0, 255)), 0);
+    };
+    // Clear pixels keep their colour.
+    RecolourPixels(Bitmap.Bits(), size_t(Bitmap.Width()) * size_t(Bitmap.Height()), recolour,
+                   [](TColor32 c) { return AlphaComponent(c) == 0; });
     Bitmap.Changed();
 }
 

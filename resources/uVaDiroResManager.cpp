@@ -19,6 +19,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#if defined(__linux__)
+#include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
 namespace vadiro {
 
 namespace fs = std::filesystem;
@@ -106,6 +112,22 @@ void Grayscale(TBitmap32& Image) {
         p[i] = (c & 0xFF000000u) | gray << 16 | gray << 8 | gray;
     }
     Image.Changed();
+}
+
+// Whether an identifier is empty once the blanks around it go (it names nothing then).
+bool IsBlankResID(const std::string& ResID) {
+    for (char c : ResID)
+        if (static_cast<unsigned char>(c) > ' ') return false;
+    return true;
+}
+
+// Whether a file of this name could be read as a picture: only PNG, JPEG and BMP files are
+// (by their extension, ASCII case ignored), so no other identifier needs the disk asked.
+bool CanNamePictureFile(std::string_view Name) {
+    const size_t dot = Name.rfind('.');
+    if (dot == std::string_view::npos || dot + 5 < Name.size()) return false;
+    const std::string ext = UpperAscii(std::string(Name.substr(dot)));
+    return ext == ".PNG" || ext == ".JPG" || ext == ".JPEG" || ext == ".BMP";
 }
 
 bool IsGenerated(const TVaDiroBitmapItem* Item) {
@@ -200,6 +222,62 @@ gfx::TRect FloatRectToRect(const gfx::TFloatRect& FloatRect) {
             TruncToInt(FloatRect.Bottom)};
 }
 
+// --- Remembered file answers ----------------------------------------------------------------
+
+TVaDiroResManager::TFileAnswers::~TFileAnswers() {
+    Forget();
+}
+
+void TVaDiroResManager::TFileAnswers::Forget() {
+    FAnswers.clear();
+    FWatched.clear();
+#if defined(__linux__)
+    if (FNotify >= 0) ::close(FNotify);
+#endif
+    FNotify = -1;
+}
+
+void TVaDiroResManager::TFileAnswers::DropIfChanged() {
+#if defined(__linux__)
+    if (FNotify < 0) return;
+    // Any event in a watched folder (a file made, removed or renamed, the folder itself
+    // removed or moved, the queue overflowing) forgets every answer: such changes are rare,
+    // and telling which answers one touches is not worth the risk of keeping a wrong one.
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n = ::read(FNotify, buffer, sizeof buffer);
+    if (n > 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) Forget();
+#endif
+}
+
+bool TVaDiroResManager::TFileAnswers::Watch(const std::string& Folder) {
+#if defined(__linux__)
+    if (FWatched.count(Folder)) return true;
+    if (FNotify < 0) FNotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (FNotify < 0) return false;
+    constexpr uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                 IN_DELETE_SELF | IN_MOVE_SELF | IN_ATTRIB;
+    if (::inotify_add_watch(FNotify, Folder.c_str(), kEvents) < 0) return false;
+    FWatched.insert(Folder);
+    return true;
+#else
+    (void)Folder;
+    return false;
+#endif
+}
+
+bool TVaDiroResManager::TFileAnswers::Exists(const std::string& Path) {
+    DropIfChanged();
+    if (auto it = FAnswers.find(Path); it != FAnswers.end()) return it->second;
+    // A relative path means another file once the working folder changes, which nothing
+    // reports: its answer is not kept.
+    const fs::path path(Path);
+    // Watched before asking, so that a file made in between is not missed.
+    const bool watched = path.is_absolute() && Watch(path.parent_path().string());
+    const bool exists = FileExists(Path);
+    if (watched) FAnswers.emplace(Path, exists);
+    return exists;
+}
+
 // --- TVaDiroResManager -----------------------------------------------------------------------
 
 TVaDiroResManager::TVaDiroResManager()
@@ -215,6 +293,7 @@ TVaDiroImageList* TVaDiroResManager::ImageList() const {
 
 void TVaDiroResManager::SetImageList(TVaDiroImageList* Value) {
     FImageList = Value;
+    FFileAnswers.Forget();
     Changed();
 }
 
@@ -238,9 +317,12 @@ TVaDiroResManager::GetImageRefByFileName(const std::string& FileName) {
 
 std::shared_ptr<TVaDiroImage> TVaDiroResManager::Lookup(const std::string& ResID,
                                                         bool UseDPIImage) {
-    if (KvResIDKey(ResID).empty()) return nullptr;
+    if (IsBlankResID(ResID)) return nullptr;
     std::shared_ptr<TVaDiroImage> result;
-    if (FileExists(ResID)) result = LookupFile(ResID);
+    // Painters look images up on every paint, nearly always by a list identifier: only an
+    // identifier that a picture file could have as its name costs a look at the disk.
+    const bool fileName = CanNamePictureFile(ResID);
+    if (fileName && FFileAnswers.Exists(ResID)) result = LookupFile(ResID);
     if (!result) {
         int index = -1;
         if (AppIsHighDPIMode() && UseDPIImage) index = GetResIDByDPIScale(ResID);
@@ -249,9 +331,9 @@ std::shared_ptr<TVaDiroImage> TVaDiroResManager::Lookup(const std::string& ResID
         if (index >= 0 && list && index < list->Count())
             result = list->Bitmaps()->Items(index)->BitmapRef();
     }
-    if (!result) {
+    if (!result && fileName) {
         const std::string beside = GetAbsolutePathEx(ExecutableFolder(), ResID);
-        if (FileExists(beside)) result = LookupFile(beside);
+        if (FFileAnswers.Exists(beside)) result = LookupFile(beside);
     }
     if (OnGetImage) result = CallHook(ResID, std::move(result));
     return result;
@@ -634,6 +716,7 @@ void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
             // Reported below as the missing file.
         }
     }
+    FFileAnswers.Forget();
     if (!FileExists(name)) throw std::runtime_error("Not found VaDiroDesignTimeRes.tmp file!");
     TVaDiroImageList* list = ImageList();
     if (!list) throw std::runtime_error("VaDiroResDM is not assigned");
@@ -665,6 +748,7 @@ void TVaDiroResManager::Refresh(const std::string& RunTimeResFileName) {
 }
 
 void TVaDiroResManager::Reload() {
+    FFileAnswers.Forget();
     TVaDiroResDM* module = RecreateVaDiroResDM();
     SetImageList(module->VaDiroImageListMain());
 }

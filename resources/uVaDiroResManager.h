@@ -21,6 +21,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace vadiro {
@@ -179,6 +181,27 @@ protected:
     virtual void DoImageChanged() {}
 
 private:
+    // Whether paths name regular files, each answer kept until its folder changes (watched
+    // through the system's change notification where there is one) or Forget is called, so
+    // that a painter asking for the same file on every paint does not stat it every time.
+    // Relative paths, and paths whose folder nothing can watch, are asked about every time.
+    class TFileAnswers {
+    public:
+        TFileAnswers() = default;
+        ~TFileAnswers();
+        TFileAnswers(const TFileAnswers&) = delete;
+        TFileAnswers& operator=(const TFileAnswers&) = delete;
+        bool Exists(const std::string& Path);
+        void Forget();
+
+    private:
+        bool Watch(const std::string& Folder);
+        void DropIfChanged();
+        int FNotify = -1;
+        std::unordered_map<std::string, bool> FAnswers;
+        std::unordered_set<std::string> FWatched;
+    };
+
     std::shared_ptr<TVaDiroImage> Lookup(const std::string& ResID, bool UseDPIImage);
     std::shared_ptr<TVaDiroImage> LookupFile(const std::string& FileName);
     std::shared_ptr<TVaDiroImage> CallHook(const std::string& ResID,
@@ -207,6 +230,7 @@ private:
     std::map<std::string, std::shared_ptr<TVaDiroImage>> FHookImages;
     // Files that could not be decoded, with the size and time they had then.
     std::map<std::string, std::pair<uintmax_t, int64_t>> FFailedFiles;
+    TFileAnswers FFileAnswers;
 };
 
 // The process-wide store: made by the first call, freed when the program ends.

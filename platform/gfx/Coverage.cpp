@@ -1,5 +1,7 @@
 #include "platform/gfx/Coverage.h"
 
+#include "platform/gfx/PixelKernels.h"
+
 #include <algorithm>
 
 namespace gfx {
@@ -13,16 +15,10 @@ void FillCoverage(TBitmap32& dest, int x, int y, const TCoverageView& mask, TCol
     const int64_t bottom = std::min<int64_t>(int64_t(y) + mask.Height, dest.Height());
     if (left >= right || top >= bottom) return;
 
-    const unsigned alpha = AlphaComponent(color);
     for (int64_t dy = top; dy < bottom; ++dy) {
-        TColor32* row = dest.ScanLine(int(dy));
         const uint8_t* cover = mask.Bits + (dy - y) * mask.Stride;
-        for (int64_t dx = left; dx < right; ++dx) {
-            const unsigned c = cover[dx - x];
-            if (c == 0) continue;
-            const unsigned a = c == 255 ? alpha : unsigned(Div255Round(int(alpha * c)));
-            row[dx] = MergeCoverage(color, a, row[dx]);
-        }
+        detail::MergeCoverageRow(dest.ScanLine(int(dy)) + left, cover + (left - x),
+                                 int(right - left), color);
     }
     dest.Changed();
 }

@@ -1,5 +1,7 @@
 #include "platform/gfx/Text.h"
 
+#include "platform/gfx/PixelKernels.h"
+
 #include "platform/gfx/Coverage.h"
 #include "platform/gfx/FontPrivate.h"
 
@@ -297,13 +299,8 @@ bool BlitRun(TBitmap32& bmp, int x, int y, TTextRun& run, TColor32 color, const 
     if (colorAlpha == 0) return false;
     for (int dy = vis.Top; dy < vis.Bottom; ++dy) {
         const uint8_t* m = &run.Mask[size_t(dy - r.Top) * size_t(run.MaskWidth)];
-        TColor32* line = bmp.ScanLine(dy);
-        for (int dx = vis.Left; dx < vis.Right; ++dx) {
-            unsigned cov = m[dx - r.Left];
-            if (!cov) continue;
-            if (colorAlpha < 255) cov = unsigned(Div255Round(int(cov * colorAlpha)));
-            line[dx] = MergeCoverage(color, cov, line[dx]);
-        }
+        detail::MergeCoverageRow(bmp.ScanLine(dy) + vis.Left, m + (vis.Left - r.Left),
+                                 vis.Right - vis.Left, color);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/gfx/Transform.h"
 
+#include "platform/gfx/PixelKernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -235,36 +237,6 @@ std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double o
     return out;
 }
 
-// Bilinear() with the same arithmetic in straight-line 32-bit form: the sums never exceed
-// 255 * 255 * 65536 < 2^32, and the branches pick the same formula for the same four pixels.
-inline TColor32 BilinearFast(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t wx,
-                             uint32_t wy) {
-    if (c00 == c10 && c00 == c01 && c00 == c11) return c00;
-    const uint32_t w0 = (256 - wx) * (256 - wy), w1 = wx * (256 - wy), w2 = (256 - wx) * wy,
-                   w3 = wx * wy;
-    const uint32_t a0 = c00 >> 24, a1 = c10 >> 24, a2 = c01 >> 24, a3 = c11 >> 24;
-    const auto channel = [](TColor32 c, int shift) { return (c >> shift) & 0xFF; };
-    if (a0 == a1 && a0 == a2 && a0 == a3) {
-        const auto mix = [&](int shift) {
-            const uint32_t sum = 32768 + w0 * channel(c00, shift) + w1 * channel(c10, shift) +
-                                 w2 * channel(c01, shift) + w3 * channel(c11, shift);
-            return (sum >> 16) << shift;
-        };
-        return (a0 << 24) | mix(16) | mix(8) | mix(0);
-    }
-    const uint32_t wa0 = w0 * a0, wa1 = w1 * a1, wa2 = w2 * a2, wa3 = w3 * a3;
-    const uint32_t sa = wa0 + wa1 + wa2 + wa3;
-    if (sa == 0) return 0;
-    const auto weighted = [&](int shift) {
-        return wa0 * channel(c00, shift) + wa1 * channel(c10, shift) + wa2 * channel(c01, shift) +
-               wa3 * channel(c11, shift);
-    };
-    const double inv = 1.0 / double(sa);
-    return Color32(uint8_t(double(weighted(16)) * inv + 0.5),
-                   uint8_t(double(weighted(8)) * inv + 0.5),
-                   uint8_t(double(weighted(0)) * inv + 0.5), uint8_t((sa + 32768) >> 16));
-}
-
 // How the samples of a row are combined into the destination; each is the same arithmetic as
 // TCombiner for that case, with the choice made once per transfer instead of per pixel.
 enum class TRowCombine { Copy, Blend, BlendTable, Other };
@@ -353,7 +325,10 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
         table = &EightPassTable();
         kind = TRowCombine::BlendTable;
     }
+    const bool vector = detail::SimdLevel() != detail::TSimdLevel::Plain;
     const auto combineRow = [&](TColor32* d, const TColor32* s) {
+        if (vector && kind == TRowCombine::Blend) return detail::BlendRow(d, s, n);
+        if (vector && kind == TRowCombine::BlendTable) return detail::BlendRowEightPass(d, s, n);
         switch (kind) {
         case TRowCombine::Copy:
             return CombineRow<TRowCombine::Copy>(d, s, n, combine, table);
@@ -367,6 +342,40 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
     };
 
     std::vector<TColor32> samples(static_cast<size_t>(n));
+    // The column taps laid out for the row kernel, and the columns whose cover is partial.
+    std::vector<int32_t> colA, colB, colW, partial;
+    if (linear) {
+        colA.resize(size_t(n));
+        colB.resize(size_t(n));
+        colW.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            colA[size_t(i)] = cs[i].tap.a;
+            colB[size_t(i)] = cs[i].tap.b;
+            colW[size_t(i)] = cs[i].tap.w;
+            if (!(cs[i].cover >= 1)) partial.push_back(i);
+        }
+    }
+    // The two columns each destination pixel samples, picked out of a source row once for
+    // all the destination rows (two or three when enlarging) that sample that row.
+    struct TExpandedRow {
+        int Row = -1;
+        std::vector<TColor32> A, B;
+    };
+    TExpandedRow slots[2];
+    const auto expanded = [&](int row, int keep) -> const TExpandedRow& {
+        for (TExpandedRow& e : slots)
+            if (e.Row == row) return e;
+        TExpandedRow& e = slots[0].Row == keep ? slots[1] : slots[0];
+        const TColor32* r = source.ScanLine(row);
+        e.Row = row;
+        e.A.resize(size_t(n));
+        e.B.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            e.A[size_t(i)] = r[colA[size_t(i)]];
+            e.B[size_t(i)] = r[colB[size_t(i)]];
+        }
+        return e;
+    };
     const TAxisSample* previous = nullptr;
     for (int y = span.Top; y < span.Bottom; ++y) {
         const TAxisSample& ry = rows[size_t(y - span.Top)];
@@ -377,17 +386,21 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
                                   : previous->nearest == ry.nearest);
         if (!same) {
             if (linear) {
-                const TColor32* ra = source.ScanLine(ry.tap.a);
-                const TColor32* rb = source.ScanLine(ry.tap.b);
-                const uint32_t wy = uint32_t(ry.tap.w);
-                for (int i = 0; i < n; ++i) {
-                    const TTap& tx = cs[i].tap;
-                    TColor32 s =
-                        BilinearFast(ra[tx.a], ra[tx.b], rb[tx.a], rb[tx.b], uint32_t(tx.w), wy);
-                    const double cover = cs[i].cover * ry.cover;
-                    if (!(cover >= 1)) s = ApplyCoverage(s, cover);
-                    samples[size_t(i)] = s;
-                }
+                const TExpandedRow& above = expanded(ry.tap.a, -1);
+                const TExpandedRow& below = expanded(ry.tap.b, ry.tap.a);
+                detail::BilinearRow(above.A.data(), above.B.data(), below.A.data(), below.B.data(),
+                                    colW.data(), uint32_t(ry.tap.w), samples.data(), n);
+                // Covers never exceed 1, so a whole row only makes every pixel partial.
+                const auto cover = [&](int i) {
+                    const double c = cs[i].cover * ry.cover;
+                    if (!(c >= 1)) samples[size_t(i)] = ApplyCoverage(samples[size_t(i)], c);
+                };
+                if (ry.cover >= 1)
+                    for (int i : partial)
+                        cover(i);
+                else
+                    for (int i = 0; i < n; ++i)
+                        cover(i);
             } else {
                 // Without transparent edges every cover is 1.
                 const TColor32* r = source.ScanLine(ry.nearest);

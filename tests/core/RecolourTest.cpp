@@ -8,6 +8,8 @@
 
 #include <array>
 #include <climits>
+#include <functional>
+#include <random>
 
 using namespace gfx;
 using namespace vadiro;
@@ -222,4 +224,43 @@ TEST(ColourHelpers, WebColoursAndChannelSplitting) {
     TColor2RGB(clBtnFace, r, g, b);
     EXPECT_EQ(int(r), 15) << "system colours are taken as they are";
     EXPECT_EQ(gHSB, THSBRec{}) << "no recolouring at start-up";
+}
+
+// Pictures are recoloured once per distinct colour: a picture of many colours (more than are
+// remembered, so that remembered ones are pushed out), runs of one colour, colours differing
+// only in alpha and clear pixels gives each pixel what that pixel alone would get.
+TEST(Recolouring, PicturesGetWhatEachPixelAloneGets) {
+    std::mt19937 rng(26);
+    TBitmap32 picture(301, 203);
+    const TColor32 few[] = {0xFF336699, 0x80336699, 0x00336699, 0xFFFFFFFF, 0xFF000000};
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            TColor32 c = TColor32(rng());
+            if (y % 3 == 0) c = few[(x / 5) % 5];
+            if (x % 7 == 0) c &= 0x00FFFFFF;
+            picture.SetPixel(x, y, c);
+        }
+    using TRecolour = std::function<void(TBitmap32&)>;
+    const struct {
+        const char* Name;
+        TRecolour Apply;
+    } kCases[] = {
+        {"ApplyHSL", [](TBitmap32& b) { ApplyHSL(b, 37, -20, 11); }},
+        {"ApplyHSL saturate", [](TBitmap32& b) { ApplyHSL(b, -90, 40, -30); }},
+        {"GdipHSBAdjustment", [](TBitmap32& b) { GdipHSBAdjustment(b, 120, 30, -15); }},
+        {"GdipHSBAdjustment desaturate", [](TBitmap32& b) { GdipHSBAdjustment(b, -40, -60, 20); }},
+    };
+    for (const auto& c : kCases) {
+        TBitmap32 whole;
+        whole.Assign(picture);
+        c.Apply(whole);
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                TBitmap32 one(1, 1);
+                one.SetPixel(0, 0, picture.Pixel(x, y));
+                c.Apply(one);
+                ASSERT_EQ(Hex(whole.Pixel(x, y)), Hex(one.Pixel(0, 0)))
+                    << c.Name << ", pixel " << x << "," << y << " of " << Hex(picture.Pixel(x, y));
+            }
+    }
 }

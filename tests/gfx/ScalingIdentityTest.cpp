@@ -1,6 +1,8 @@
 // The shortcuts of scaled transfers and stretched copies must give exactly the pixels of the
 // plain per-pixel work: both run side by side over random images, sizes, scales, offsets,
 // resamplers and draw settings.
+#include "platform/gfx/Coverage.h"
+#include "platform/gfx/PixelKernels.h"
 #include "platform/gfx/Transform.h"
 #include "support/TestUtil.h"
 
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 using namespace gfx;
 using testing_support::Hex;
@@ -73,8 +76,22 @@ constexpr double kOffsets[] = {0, 0, 0.5, -0.5, 2.7, -3.25, 11, 1e-9};
 
 } // namespace
 
-TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
-    std::mt19937 rng(20261213);
+namespace {
+
+// Runs a check under every vector form this processor has, the plain one included, and puts
+// the widest back afterwards.
+class SimdLevels : public ::testing::TestWithParam<detail::TSimdLevel> {
+protected:
+    void SetUp() override {
+        if (int(GetParam()) > int(detail::SupportedSimdLevel()))
+            GTEST_SKIP() << "this processor lacks that form";
+        detail::SetSimdLevel(GetParam());
+    }
+    void TearDown() override { detail::SetSimdLevel(detail::SupportedSimdLevel()); }
+};
+
+void TransformShortcutsMatch(uint32_t seed) {
+    std::mt19937 rng(seed);
     const auto pick = [&](const auto& table) { return table[rng() % std::size(table)]; };
     for (const TSettings& set : kSettings)
         for (int round = 0; round < 60; ++round) {
@@ -113,6 +130,137 @@ TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
                         << ", D " << t.D << ", E " << t.E << ", F " << t.F;
         }
 }
+
+} // namespace
+
+TEST(ScalingIdentity, TransformShortcutsMatchPerPixelTransfer) {
+    TransformShortcutsMatch(20261213);
+}
+
+// The vector forms side by side with the plain per-pixel transfer, on larger odd-sized images
+// too, so that every row holds full vectors and a remainder.
+TEST_P(SimdLevels, TransformShortcutsMatchPerPixelTransfer) {
+    TransformShortcutsMatch(1213 + uint32_t(GetParam()));
+    std::mt19937 rng(77);
+    for (const TSettings& set : kSettings)
+        for (int round = 0; round < 6; ++round) {
+            TBitmap32 src, fast, general;
+            RandomImage(src, 37 + int(rng() % 90), 5 + int(rng() % 31), rng);
+            if (set.Kind == TResamplerKind::Linear)
+                src.SetResampler(std::make_unique<TLinearResampler>(set.Access));
+            src.SetDrawMode(set.Mode);
+            src.SetCombineMode(set.Combine);
+            src.SetMasterAlpha(set.MasterAlpha);
+            TAffineTransformation t;
+            t.SrcRect = src.BoundsRect();
+            const double scale = (round % 2 ? 1.5 : 0.7) + 0.01 * round;
+            t.Scale(scale, scale);
+            RandomImage(fast, int(src.Width() * scale) + 3, int(src.Height() * scale) + 1, rng);
+            general.Assign(fast);
+            Transform(fast, src, t, set.Passes);
+            detail::TransformGeneral(general, src, t, set.Passes);
+            ASSERT_TRUE(
+                std::equal(fast.Bits(), fast.Bits() + fast.Width() * fast.Height(), general.Bits()))
+                << set.Name << ", round " << round;
+        }
+}
+
+// The row kernels against their one-pixel forms: every source alpha, source channel and
+// destination channel through both blends, and bilinear mixes of random, equal-alpha and
+// clear pixels at every weight, in rows whose length leaves a remainder after full vectors.
+TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
+    std::vector<TColor32> src(256 * 256);
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            src[size_t(a * 256 + c)] = TColor32(a) << 24 | TColor32(c) * 0x010101u;
+    for (int dv = 0; dv < 256; dv += (dv < 4 || dv > 250) ? 1 : 13) {
+        const TColor32 dc = TColor32(dv) * 0x01010101u;
+        std::vector<TColor32> once(src.size(), dc), eight(src.size(), dc);
+        detail::BlendRow(once.data(), src.data(), int(src.size()) - 3);
+        detail::BlendRowEightPass(eight.data(), src.data(), int(src.size()) - 3);
+        for (size_t i = 0; i + 3 < src.size(); ++i) {
+            const unsigned a = src[i] >> 24;
+            TColor32 e = dc;
+            for (int p = 0; p < 8; ++p)
+                e = LerpColor32(src[i], e, a);
+            ASSERT_EQ(Hex(once[i]), Hex(LerpColor32(src[i], dc, a))) << Hex(src[i]) << " " << dv;
+            ASSERT_EQ(Hex(eight[i]), Hex(e)) << Hex(src[i]) << " " << dv;
+        }
+        ASSERT_EQ(once.back(), dc) << "past the row";
+    }
+    std::mt19937 rng(5 + uint32_t(GetParam()));
+    for (int round = 0; round < 200; ++round) {
+        const int n = 1 + int(rng() % 45);
+        std::vector<TColor32> px[4];
+        std::vector<int32_t> w(static_cast<size_t>(n));
+        const int style = round % 4;
+        for (auto& row : px)
+            for (int i = 0; i < n; ++i) {
+                TColor32 c = TColor32(rng());
+                if (style == 1) c = (c & 0x00FFFFFF) | 0x80000000u; // one alpha
+                if (style == 2 && rng() % 2) c &= 0x00FFFFFF;       // clear, coloured
+                if (style == 3) c = (rng() % 2 ? 0xFF000000u : 0u) | (c & 0x00FFFFFF);
+                row.push_back(c);
+            }
+        for (int i = 0; i < n; ++i)
+            w[size_t(i)] = int32_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng() % 256);
+        const uint32_t wy = rng() % 3 == 0 ? 0 : rng() % 256;
+        std::vector<TColor32> out(static_cast<size_t>(n));
+        detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(), wy,
+                            out.data(), n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(Hex(out[size_t(i)]), Hex(detail::BilinearPixel(
+                                               px[0][size_t(i)], px[1][size_t(i)], px[2][size_t(i)],
+                                               px[3][size_t(i)], uint32_t(w[size_t(i)]), wy)))
+                << "round " << round << ", pixel " << i;
+    }
+}
+
+// Coverage merged over opaque, translucent and clear pixels, for every coverage and a range of
+// colour alphas, in rows that mix them within one vector and leave a remainder.
+TEST_P(SimdLevels, CoverageRowMatchesMergeCoverage) {
+    std::mt19937 rng(31);
+    std::vector<uint8_t> cover(256 * 3 + 5);
+    for (size_t i = 0; i < cover.size(); ++i)
+        cover[i] = uint8_t(i < 768 ? i / 3 : rng());
+    for (const unsigned alpha : {0u, 1u, 77u, 128u, 200u, 254u, 255u})
+        for (int round = 0; round < 6; ++round) {
+            const TColor32 color = (TColor32(rng()) & 0x00FFFFFF) | alpha << 24;
+            std::vector<TColor32> row(cover.size()), expected;
+            for (TColor32& d : row) {
+                d = TColor32(rng());
+                if (round % 3 == 0 || rng() % 8) d |= 0xFF000000u; // mostly opaque
+            }
+            expected = row;
+            for (size_t i = 0; i < row.size(); ++i)
+                if (const unsigned c = cover[i])
+                    expected[i] = MergeCoverage(
+                        color, c == 255 ? alpha : unsigned(Div255Round(int(alpha * c))),
+                        expected[i]);
+            detail::MergeCoverageRow(row.data(), cover.data(), int(row.size()), color);
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(Hex(row[i]), Hex(expected[i]))
+                    << "alpha " << alpha << ", round " << round << ", pixel " << i << ", cover "
+                    << int(cover[i]);
+        }
+}
+
+std::string SimdLevelName(const ::testing::TestParamInfo<detail::TSimdLevel>& Info) {
+    switch (Info.param) {
+    case detail::TSimdLevel::Plain:
+        return "Plain";
+    case detail::TSimdLevel::SSE2:
+        return "SSE2";
+    case detail::TSimdLevel::AVX2:
+        return "AVX2";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(ScalingIdentity, SimdLevels,
+                         ::testing::Values(detail::TSimdLevel::Plain, detail::TSimdLevel::SSE2,
+                                           detail::TSimdLevel::AVX2),
+                         SimdLevelName);
 
 TEST(ScalingIdentity, StretchCopyShortcutsMatchPerPixelCopy) {
     std::mt19937 rng(1213);

@@ -396,6 +396,49 @@ TEST_F(StoreFiles, FileBesideTheExecutableIsFoundByItsRelativeName) {
         << "cached under the joined path";
 }
 
+// Whether a path names a file is remembered between look-ups; a file made or removed later
+// shows once its folder reports the change, and after a refresh of the store in any case.
+TEST_F(StoreFiles, FileMadeAfterTheFirstLookupIsFoundAfterRefresh) {
+    const std::string path = (Dir / "late.PNG").string();
+    EXPECT_EQ(S->GetImageByName(path, true), nullptr);
+    EXPECT_EQ(S->GetImageByName(path, true), nullptr) << "asked again, still none";
+    WritePng(path, *Solid(2, 2, kGreen));
+    const fs::path listFile = Dir / "list.tmp";
+    std::ofstream(listFile)
+        << "object L: TVaDiroImageList\n  Bitmaps = <\n    item\n"
+           "      ResID = 'One'\n      Bitmap.Data = {0100000001000000FF0000FF}\n"
+           "    end>\nend\n";
+    S->Refresh(listFile.string());
+    TVaDiroImage* img = S->GetImageByName(path, true);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->Pixel(0, 0), kGreen);
+    EXPECT_NE(S->GetImageByName("One", true), nullptr) << "list identifiers still resolve";
+}
+
+TEST_F(StoreFiles, FileMadeOrRemovedInAWatchedFolderIsSeenWithoutRefresh) {
+    const std::string path = (Dir / "pic.png").string();
+    EXPECT_EQ(S->GetImageByName(path, true), nullptr);
+    WritePng(path, *Solid(2, 2, kRed));
+    TVaDiroImage* img = S->GetImageByName(path, true);
+    ASSERT_NE(img, nullptr) << "the folder reported the new file";
+    EXPECT_EQ(img->Pixel(0, 0), kRed);
+    fs::remove(path);
+    S->Delete(path);
+    EXPECT_EQ(S->GetImageByName(path, true), nullptr) << "the folder reported the removal";
+    // Beside the executable too: a relative name missing at first, then written there.
+    const fs::path exeDir = fs::read_symlink("/proc/self/exe").parent_path();
+    const std::string name = "store-late-" + std::to_string(::getpid()) + ".png";
+    const fs::path cwd = fs::current_path();
+    fs::current_path(Dir.Path());
+    EXPECT_EQ(S->GetImageByName(name, true), nullptr);
+    WritePng(exeDir / name, *Solid(3, 3, kGreen));
+    TVaDiroImage* beside = S->GetImageByName(name, true);
+    fs::current_path(cwd);
+    fs::remove(exeDir / name);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->Pixel(0, 0), kGreen);
+}
+
 TEST_F(StoreFiles, ScaledFileCopyIsNotReusedAtAnotherScale) {
     const std::string path = (Dir / "pic.png").string();
     WritePng(path, *Solid(20, 20, kRed));

@@ -1,0 +1,403 @@
+#include "platform/gfx/PixelKernels.h"
+
+#include "platform/gfx/Coverage.h"
+
+#include <atomic>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VADIRO_X86 1
+#endif
+
+namespace gfx::detail {
+
+namespace {
+
+TSimdLevel DetectSimdLevel() {
+#if VADIRO_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return TSimdLevel::AVX2;
+    return TSimdLevel::SSE2;
+#else
+    return TSimdLevel::Plain;
+#endif
+}
+
+std::atomic<TSimdLevel>& CurrentLevel() {
+    static std::atomic<TSimdLevel> level{SupportedSimdLevel()};
+    return level;
+}
+
+} // namespace
+
+TSimdLevel SupportedSimdLevel() {
+    static const TSimdLevel level = DetectSimdLevel();
+    return level;
+}
+
+TSimdLevel SimdLevel() {
+    return CurrentLevel().load(std::memory_order_relaxed);
+}
+
+void SetSimdLevel(TSimdLevel Level) {
+    if (int(Level) > int(SupportedSimdLevel())) Level = SupportedSimdLevel();
+    CurrentLevel().store(Level, std::memory_order_relaxed);
+}
+
+// The sums never exceed 255 * 255 * 65536 < 2^32, and the rounding of the alpha-weighted
+// case is one reciprocal, one product and half added, in doubles, truncated: every form
+// repeats exactly these steps.
+TColor32 BilinearPixel(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, uint32_t wx,
+                       uint32_t wy) {
+    if (c00 == c10 && c00 == c01 && c00 == c11) return c00;
+    const uint32_t w0 = (256 - wx) * (256 - wy), w1 = wx * (256 - wy), w2 = (256 - wx) * wy,
+                   w3 = wx * wy;
+    const uint32_t a0 = c00 >> 24, a1 = c10 >> 24, a2 = c01 >> 24, a3 = c11 >> 24;
+    const auto channel = [](TColor32 c, int shift) { return (c >> shift) & 0xFF; };
+    if (a0 == a1 && a0 == a2 && a0 == a3) {
+        const auto mix = [&](int shift) {
+            const uint32_t sum = 32768 + w0 * channel(c00, shift) + w1 * channel(c10, shift) +
+                                 w2 * channel(c01, shift) + w3 * channel(c11, shift);
+            return (sum >> 16) << shift;
+        };
+        return (a0 << 24) | mix(16) | mix(8) | mix(0);
+    }
+    const uint32_t wa0 = w0 * a0, wa1 = w1 * a1, wa2 = w2 * a2, wa3 = w3 * a3;
+    const uint32_t sa = wa0 + wa1 + wa2 + wa3;
+    if (sa == 0) return 0;
+    const auto weighted = [&](int shift) {
+        return wa0 * channel(c00, shift) + wa1 * channel(c10, shift) + wa2 * channel(c01, shift) +
+               wa3 * channel(c11, shift);
+    };
+    const double inv = 1.0 / double(sa);
+    const auto quotient = [&](int shift) {
+        const double product = double(weighted(shift)) * inv;
+        return TColor32(uint8_t(product + 0.5)) << shift;
+    };
+    return quotient(16) | quotient(8) | quotient(0) | ((sa + 32768) >> 16) << 24;
+}
+
+namespace {
+
+void BilinearRowPlain(const TColor32* aa, const TColor32* ab, const TColor32* ba,
+                      const TColor32* bb, const int32_t* tw, uint32_t wy, TColor32* out, int i,
+                      int n) {
+    for (; i < n; ++i)
+        out[i] = BilinearPixel(aa[i], ab[i], ba[i], bb[i], uint32_t(tw[i]), wy);
+}
+
+#if VADIRO_X86
+
+#define VADIRO_AVX2 __attribute__((target("avx2")))
+
+// Unsigned 32-bit lanes to doubles, exactly: the sign bit flipped gives the value less 2^31
+// as a signed number.
+VADIRO_AVX2 inline __m256d UnsignedToDouble(__m128i v) {
+    const __m128i flipped = _mm_xor_si128(v, _mm_set1_epi32(int32_t(0x80000000u)));
+    return _mm256_add_pd(_mm256_cvtepi32_pd(flipped), _mm256_set1_pd(2147483648.0));
+}
+
+// round-half-up of Num / Sa as BilinearPixel works it out, four lanes of eight at a time.
+VADIRO_AVX2 inline __m256i Quotient(__m256i num, __m256d invLo, __m256d invHi) {
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d lo =
+        _mm256_add_pd(_mm256_mul_pd(UnsignedToDouble(_mm256_castsi256_si128(num)), invLo), half);
+    const __m256d hi = _mm256_add_pd(
+        _mm256_mul_pd(UnsignedToDouble(_mm256_extracti128_si256(num, 1)), invHi), half);
+    return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
+}
+
+VADIRO_AVX2 inline __m256i Channel(__m256i c, int shift) {
+    return _mm256_and_si256(_mm256_srlv_epi32(c, _mm256_set1_epi32(shift)),
+                            _mm256_set1_epi32(0xFF));
+}
+
+// x0 * channel of c0 + ... + x3 * channel of c3, in 32-bit lanes.
+VADIRO_AVX2 inline __m256i Sum4(__m256i x0, __m256i x1, __m256i x2, __m256i x3, __m256i c0,
+                                __m256i c1, __m256i c2, __m256i c3, int shift) {
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(x0, Channel(c0, shift)),
+                                             _mm256_mullo_epi32(x1, Channel(c1, shift))),
+                            _mm256_add_epi32(_mm256_mullo_epi32(x2, Channel(c2, shift)),
+                                             _mm256_mullo_epi32(x3, Channel(c3, shift))));
+}
+
+VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const TColor32* ba,
+                                 const TColor32* bb, const int32_t* tw, uint32_t wy, TColor32* out,
+                                 int n) {
+    const __m256i k256 = _mm256_set1_epi32(256), kHalf = _mm256_set1_epi32(32768);
+    const __m256i vwy = _mm256_set1_epi32(int32_t(wy)), vnwy = _mm256_set1_epi32(int32_t(256 - wy));
+    const __m256d one = _mm256_set1_pd(1.0);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw + i));
+        const __m256i c00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aa + i));
+        const __m256i c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ab + i));
+        const __m256i c01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ba + i));
+        const __m256i c11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bb + i));
+        const __m256i nwx = _mm256_sub_epi32(k256, wx);
+        const __m256i w0 = _mm256_mullo_epi32(nwx, vnwy), w1 = _mm256_mullo_epi32(wx, vnwy),
+                      w2 = _mm256_mullo_epi32(nwx, vwy), w3 = _mm256_mullo_epi32(wx, vwy);
+        const __m256i a0 = _mm256_srli_epi32(c00, 24), a1 = _mm256_srli_epi32(c10, 24),
+                      a2 = _mm256_srli_epi32(c01, 24), a3 = _mm256_srli_epi32(c11, 24);
+        const __m256i equal = _mm256_and_si256(
+            _mm256_cmpeq_epi32(a0, a1),
+            _mm256_and_si256(_mm256_cmpeq_epi32(a0, a2), _mm256_cmpeq_epi32(a0, a3)));
+        // Equal alphas (the four pixels alike among them: the weights sum to 65536, so the
+        // plain mix gives the pixel back).
+        __m256i plain = _mm256_slli_epi32(a0, 24);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const __m256i mix = _mm256_srli_epi32(
+                _mm256_add_epi32(kHalf, Sum4(w0, w1, w2, w3, c00, c10, c01, c11, shift)), 16);
+            plain = _mm256_or_si256(plain, _mm256_sllv_epi32(mix, _mm256_set1_epi32(shift)));
+        }
+        // Skin images are mostly opaque or of one alpha over wide areas: no division then.
+        if (_mm256_movemask_epi8(equal) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), plain);
+            continue;
+        }
+        // Alphas that differ.
+        const __m256i wa0 = _mm256_mullo_epi32(w0, a0), wa1 = _mm256_mullo_epi32(w1, a1),
+                      wa2 = _mm256_mullo_epi32(w2, a2), wa3 = _mm256_mullo_epi32(w3, a3);
+        const __m256i sa = _mm256_add_epi32(_mm256_add_epi32(wa0, wa1), _mm256_add_epi32(wa2, wa3));
+        const __m256d invLo = _mm256_div_pd(one, UnsignedToDouble(_mm256_castsi256_si128(sa)));
+        const __m256d invHi = _mm256_div_pd(one, UnsignedToDouble(_mm256_extracti128_si256(sa, 1)));
+        __m256i weighted =
+            _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(sa, kHalf), 16), 24);
+        for (int shift = 0; shift < 24; shift += 8) {
+            const __m256i q =
+                Quotient(Sum4(wa0, wa1, wa2, wa3, c00, c10, c01, c11, shift), invLo, invHi);
+            weighted = _mm256_or_si256(weighted, _mm256_sllv_epi32(q, _mm256_set1_epi32(shift)));
+        }
+        weighted = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), weighted);
+        const __m256i result = _mm256_blendv_epi8(weighted, plain, equal);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
+    }
+    BilinearRowPlain(aa, ab, ba, bb, tw, wy, out, i, n);
+}
+
+#endif
+
+#if VADIRO_X86
+
+// floor(x / 255) for every unsigned 16-bit lane.
+inline __m128i Div255(__m128i x) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(int16_t(0x8081))), 7);
+}
+
+// The alpha of each of the two pixels in 16-bit lanes, spread over its four channels.
+inline __m128i SpreadAlpha(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+// d + round((s - d) * a / 255) = floor((s * a + d * (255 - a) + 127) / 255): never a tie, as
+// 255 is odd, and the sum stays below 2^16.
+inline __m128i BlendHalf(__m128i s16, __m128i d16) {
+    const __m128i a = SpreadAlpha(s16);
+    const __m128i na = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i x = _mm_add_epi16(
+        _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, na)), _mm_set1_epi16(127));
+    return Div255(x);
+}
+
+// Eight steps of the same blend. A step takes the distance |s - d| to m - round(m * a / 255)
+// (the rounding of a negative distance mirrors that of a positive one), so the distance is
+// worked on unsigned and its sign put back at the end.
+inline __m128i EightPassHalf(__m128i s16, __m128i d16) {
+    const __m128i a = SpreadAlpha(s16);
+    const __m128i below = _mm_cmpgt_epi16(d16, s16);
+    __m128i m = _mm_sub_epi16(_mm_max_epi16(s16, d16), _mm_min_epi16(s16, d16));
+    const __m128i k127 = _mm_set1_epi16(127);
+    for (int p = 0; p < 8; ++p)
+        m = _mm_sub_epi16(m, Div255(_mm_add_epi16(_mm_mullo_epi16(m, a), k127)));
+    return _mm_sub_epi16(s16, _mm_sub_epi16(_mm_xor_si128(m, below), below));
+}
+
+template <__m128i (*Half)(__m128i, __m128i)>
+void CombineRowSse2(TColor32* d, const TColor32* s, int n, int& i) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const int opaque = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphas), alphas));
+        // Skin images are mostly opaque or clear: those need no arithmetic.
+        if (opaque == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sv);
+            continue;
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(sv, alphas), zero)) == 0xFFFF) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i lo = Half(_mm_unpacklo_epi8(sv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = Half(_mm_unpackhi_epi8(sv, zero), _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_packus_epi16(lo, hi));
+    }
+}
+
+// The same two combines on eight pixels at a time (the unpacking and packing work within each
+// 128-bit half, so the pixels come back in their places).
+VADIRO_AVX2 inline __m256i Div255x(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
+}
+
+VADIRO_AVX2 inline __m256i SpreadAlphax(__m256i px16) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+
+VADIRO_AVX2 inline __m256i BlendHalfx(__m256i s16, __m256i d16) {
+    const __m256i a = SpreadAlphax(s16);
+    const __m256i na = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i x =
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s16, a), _mm256_mullo_epi16(d16, na)),
+                         _mm256_set1_epi16(127));
+    return Div255x(x);
+}
+
+VADIRO_AVX2 inline __m256i EightPassHalfx(__m256i s16, __m256i d16) {
+    const __m256i a = SpreadAlphax(s16);
+    const __m256i below = _mm256_cmpgt_epi16(d16, s16);
+    __m256i m = _mm256_sub_epi16(_mm256_max_epi16(s16, d16), _mm256_min_epi16(s16, d16));
+    const __m256i k127 = _mm256_set1_epi16(127);
+    for (int p = 0; p < 8; ++p)
+        m = _mm256_sub_epi16(m, Div255x(_mm256_add_epi16(_mm256_mullo_epi16(m, a), k127)));
+    return _mm256_sub_epi16(s16, _mm256_sub_epi16(_mm256_xor_si256(m, below), below));
+}
+
+template <bool EightPass>
+VADIRO_AVX2 void CombineRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
+    for (; i + 8 <= n; i += 8) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i a = _mm256_and_si256(sv, alphas);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alphas)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), sv);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i sl = _mm256_unpacklo_epi8(sv, zero), dl = _mm256_unpacklo_epi8(dv, zero);
+        const __m256i sh = _mm256_unpackhi_epi8(sv, zero), dh = _mm256_unpackhi_epi8(dv, zero);
+        const __m256i lo = EightPass ? EightPassHalfx(sl, dl) : BlendHalfx(sl, dl);
+        const __m256i hi = EightPass ? EightPassHalfx(sh, dh) : BlendHalfx(sh, dh);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
+    }
+}
+
+#endif
+
+// The plain forms, one pixel at a time.
+void BlendPixels(TColor32* d, const TColor32* s, int i, int n, int passes) {
+    for (; i < n; ++i) {
+        const TColor32 sc = s[i];
+        const uint32_t a = sc >> 24;
+        if (a == 255) {
+            d[i] = sc;
+            continue;
+        }
+        if (a == 0) continue;
+        TColor32 dc = d[i];
+        for (int p = 0; p < passes; ++p)
+            dc = LerpColor32(sc, dc, a);
+        d[i] = dc;
+    }
+}
+
+void MergeCoveragePixels(TColor32* d, const uint8_t* cover, int i, int n, TColor32 color) {
+    const unsigned alpha = AlphaComponent(color);
+    for (; i < n; ++i) {
+        const unsigned c = cover[i];
+        if (c == 0) continue;
+        const unsigned a = c == 255 ? alpha : unsigned(Div255Round(int(alpha * c)));
+        d[i] = MergeCoverage(color, a, d[i]);
+    }
+}
+
+#if VADIRO_X86
+
+// Text and antialiased shapes mostly land on opaque pixels: four of those at a time take
+// MergeCoverage's opaque form, (c * a + d * (255 - a) + 128) with (x + (x >> 8)) >> 8 for the
+// division by 255, which stays below 2^16 in every 16-bit lane. Any other four go one by one.
+void MergeCoverageRowSse2(TColor32* d, const uint8_t* cover, int n, TColor32 color, int& i) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+    const unsigned alpha = AlphaComponent(color);
+    const __m128i col16 = _mm_unpacklo_epi8(_mm_set1_epi32(int32_t(color)), zero);
+    const __m128i alpha16 = _mm_set1_epi16(int16_t(alpha));
+    const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128),
+                  k127 = _mm_set1_epi16(127);
+    for (; i + 4 <= n; i += 4) {
+        int32_t c4;
+        std::memcpy(&c4, cover + i, 4);
+        if (c4 == 0) continue;
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphas), alphas)) != 0xFFFF) {
+            MergeCoveragePixels(d, cover, i, i + 4, color);
+            continue;
+        }
+        // Each pixel's coverage spread over its four channels.
+        __m128i cv = _mm_cvtsi32_si128(c4);
+        cv = _mm_unpacklo_epi8(cv, cv);
+        cv = _mm_unpacklo_epi16(cv, cv);
+        const auto half = [&](__m128i c16, __m128i d16) {
+            __m128i a = c16;
+            if (alpha < 255)
+                a = _mm_srli_epi16(
+                    _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(c16, alpha16), k127),
+                                    _mm_set1_epi16(int16_t(0x8081))),
+                    7);
+            __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(col16, a),
+                                                    _mm_mullo_epi16(d16, _mm_sub_epi16(k255, a))),
+                                      k128);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi8(cv, zero), _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(cv, zero), _mm_unpackhi_epi8(dv, zero));
+        const __m128i merged = _mm_or_si128(_mm_packus_epi16(lo, hi), alphas);
+        // Pixels without coverage stay.
+        const __m128i none = _mm_cmpeq_epi32(
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(c4), zero), zero), zero);
+        const __m128i out = _mm_or_si128(_mm_and_si128(none, dv), _mm_andnot_si128(none, merged));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+    }
+}
+
+#endif
+
+} // namespace
+
+void MergeCoverageRow(TColor32* D, const uint8_t* Cover, int N, TColor32 Color) {
+    int i = 0;
+#if VADIRO_X86
+    if (SimdLevel() != TSimdLevel::Plain) MergeCoverageRowSse2(D, Cover, N, Color, i);
+#endif
+    MergeCoveragePixels(D, Cover, i, N, Color);
+}
+
+void BlendRow(TColor32* D, const TColor32* S, int N) {
+    int i = 0;
+#if VADIRO_X86
+    if (SimdLevel() == TSimdLevel::AVX2) CombineRowAvx2<false>(D, S, N, i);
+    if (SimdLevel() != TSimdLevel::Plain) CombineRowSse2<BlendHalf>(D, S, N, i);
+#endif
+    BlendPixels(D, S, i, N, 1);
+}
+
+void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
+    int i = 0;
+#if VADIRO_X86
+    if (SimdLevel() == TSimdLevel::AVX2) CombineRowAvx2<true>(D, S, N, i);
+    if (SimdLevel() != TSimdLevel::Plain) CombineRowSse2<EightPassHalf>(D, S, N, i);
+#endif
+    BlendPixels(D, S, i, N, 8);
+}
+
+void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
+                 const TColor32* BelowB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N) {
+#if VADIRO_X86
+    if (SimdLevel() == TSimdLevel::AVX2)
+        return BilinearRowAvx2(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, N);
+#endif
+    BilinearRowPlain(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, 0, N);
+}
+
+} // namespace gfx::detail
