@@ -308,6 +308,7 @@ void TVaDiroSystemButton::LMouseUp() {
     // the hover so that the button is not left lit.
     if (FKind != TSystemButtonKind::bkClose) {
         FMouseEnter = false;
+        UpdateTimer();
         FState = FDown ? TNCButtonState::bsPressed : TNCButtonState::bsNormal;
         UnhookCursor();
     }

@@ -286,6 +286,7 @@ void TVaDiroNCCtrlBase::NCMouseMove(const win::POINT& /*CursorPos*/) {
         }
         if (inside == FMouseEnter) return;
         FMouseEnter = inside;
+        UpdateTimer();
         if (inside)
             MouseEnter();
         else
@@ -308,9 +309,22 @@ void TVaDiroNCCtrlBase::DoTimer() {
         if (FForm->HandleAllocated() && under == FForm->Handle()) return;
         // The cursor left the window without a non-client move to tell us.
         FMouseEnter = false;
+        UpdateTimer();
         MouseLeave();
     } catch (...) {
     }
+}
+
+void TVaDiroNCCtrlBase::SetHooked(bool Value) {
+    FHooked = Value;
+    UpdateTimer();
+}
+
+void TVaDiroNCCtrlBase::UpdateTimer() {
+    // The timer has work only until a host lists the control, and while the cursor is inside
+    // it (to see it leave the window): otherwise an idle title bar would wake ten times a
+    // second for nothing.
+    if (FTimer) FTimer->SetEnabled(!FFreeRequested && (!FHooked || FMouseEnter));
 }
 
 // --- TKvNCCtrlList ---
@@ -321,7 +335,10 @@ TKvNCCtrlList::~TKvNCCtrlList() {
         std::erase(c->FLists, this);
         // What this host set on the control goes with it: the control asks the next host.
         if (item.ParentObject && c->FParentObject == item.ParentObject) c->FParentObject = nullptr;
-        if (c->FLists.empty()) c->FHooked = false;
+        if (c->FLists.empty()) {
+            c->FHooked = false;
+            c->UpdateTimer();
+        }
     }
 }
 
@@ -364,6 +381,7 @@ bool TKvNCCtrlList::InsertFromMessage(win::WPARAM Param, vcl::TObject* ParentObj
     if (!c || c->FFreeRequested || IndexOf(c) >= 0) return false;
     Add(c);
     c->FHooked = true;
+    c->UpdateTimer();
     if (SetParent) {
         c->FParentObject = ParentObject;
         FItems.back().ParentObject = ParentObject;

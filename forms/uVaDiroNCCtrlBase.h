@@ -146,7 +146,7 @@ public:
     bool CursorEnter() const { return FMouseEnter; }
     // Whether a host has listed the control.
     bool Hooked() const { return FHooked; }
-    void SetHooked(bool Value) { FHooked = Value; }
+    void SetHooked(bool Value);
     // The skin form that listed the control (set by it; cleared when its list goes).
     vcl::TObject* ParentObject() const { return FParentObject; }
     void SetParentObject(vcl::TObject* Value) { FParentObject = Value; }
@@ -189,6 +189,9 @@ protected:
     };
 
     bool Designing() const;
+    // Runs the housekeeping timer only while it has work: registration or hover. Call it after
+    // changing FMouseEnter.
+    void UpdateTimer();
     // Runs an event handler; false when the control was destroyed by it (then touch nothing).
     template <class F, class... A> bool RunEvent(const F& Event, A&&... Args);
 

@@ -100,6 +100,11 @@ public:
         OnMouseLeave = [this](TObject*) { gEvents.push_back(Name() + " leave"); };
     }
     ~TLogCtrl() override { gEvents.push_back("delete " + Name()); }
+    void DoTimer() override {
+        ++Ticks;
+        TVaDiroNCCtrlBase::DoTimer();
+    }
+    int Ticks = 0;
     void Paint(gfx::TBitmap32* Canvas) override {
         TVaDiroNCCtrlBase::Paint(Canvas);
         PaintedRect = GetRect();
@@ -299,6 +304,28 @@ TEST_F(NCCtrlBase, HoverLeavesWithin100MsWhenTheCursorLeavesTheWindowDirectly) {
     EXPECT_EQ(gEvents, (vcltest::Strings{"Ctrl enter", "Ctrl leave"}));
     wt::AdvanceTime(300);
     EXPECT_EQ(gEvents.size(), 2u) << "one leave only";
+}
+
+// The housekeeping timer runs only while it has work: until the control is listed, and while
+// the cursor is inside it. An idle title bar does not wake.
+TEST_F(NCCtrlBase, TheTimerSleepsWhileListedAndNotHovered) {
+    THostForm* host = MakeHost();
+    TLogCtrl* ctrl = MakeCtrl(host);
+    wt::ProcessMessages();
+    ASSERT_TRUE(ctrl->Hooked());
+    ctrl->Ticks = 0;
+    wt::AdvanceTime(1000);
+    EXPECT_EQ(ctrl->Ticks, 0) << "listed and not hovered";
+    wt::MoveMouse(kInX, kInY);
+    wt::ProcessMessages();
+    wt::AdvanceTime(300);
+    EXPECT_GE(ctrl->Ticks, 2) << "hovered";
+    wt::MoveMouse(900, 800);
+    wt::AdvanceTime(100);
+    EXPECT_FALSE(ctrl->CursorEnter());
+    const int afterLeave = ctrl->Ticks;
+    wt::AdvanceTime(1000);
+    EXPECT_EQ(ctrl->Ticks, afterLeave) << "asleep again after the leave";
 }
 
 TEST_F(NCCtrlBase, NonClientMovesEnterAndLeaveByTheHitRectangle) {
