@@ -5,6 +5,7 @@
 #include "platform/win/SdlBackend.h"
 #include "examples/gallery/Gallery.h"
 #include "platform/win/HeadlessBackend.h"
+#include "tests/sdl/SdlTestUtil.h"
 #include "tests/sdl/XServer.h"
 
 #include <gtest/gtest.h>
@@ -22,106 +23,8 @@ namespace {
 using namespace win;
 using gallery::TDemoButton;
 using gallery::TGalleryForm;
-using sdltest::TXServer;
+using namespace sdltest;
 using Clock = std::chrono::steady_clock;
-
-// DISPLAY set for the scope, the old value put back after.
-class TDisplayEnv {
-public:
-    explicit TDisplayEnv(const char* value) {
-        if (const char* old = std::getenv("DISPLAY")) FOld = old;
-        if (value)
-            setenv("DISPLAY", value, 1);
-        else
-            unsetenv("DISPLAY");
-    }
-    ~TDisplayEnv() {
-        if (FOld)
-            setenv("DISPLAY", FOld->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> FOld;
-};
-
-// Runs messages and shows what changed until `done` holds or ten seconds pass; waits only
-// for the X server between rounds.
-bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 10) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        win::testing::ProcessMessages();
-        backend.Present();
-        if (done()) return true;
-        if (Clock::now() > end) return false;
-        backend.WaitForInput(20);
-    }
-}
-
-std::string Hex(gfx::TColor32 c) {
-    char s[16];
-    std::snprintf(s, sizeof s, "$%08X", unsigned(c));
-    return s;
-}
-
-// What the window system composes at each pixel of the virtual screen, and whether that is
-// known without the desktop below (some opaque pixel of a window lies under it).
-void ComposeDesktop(gfx::TBitmap32& image, std::vector<bool>& known) {
-    int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    image.SetSize(w, h);
-    image.Clear(0);
-    known.assign(size_t(w) * size_t(h), false);
-    std::vector<HWND> order;
-    for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT))
-        order.insert(order.begin(), t);
-    gfx::TBitmap32 win;
-    for (HWND t : order) {
-        RECT r;
-        if (!IsWindowVisible(t) || !ComposeWindowImage(t, win) || !GetWindowRect(t, &r)) continue;
-        for (int y = 0; y < win.Height(); ++y)
-            for (int x = 0; x < win.Width(); ++x) {
-                int dx = r.Left + x, dy = r.Top + y;
-                if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
-                gfx::TColor32 p = win.Pixel(x, y);
-                size_t i = size_t(dy) * size_t(w) + size_t(dx);
-                image.SetPixel(dx, dy, gfx::MergeColor32(p, image.Pixel(dx, dy)));
-                if ((p >> 24) == 255) known[i] = true;
-            }
-    }
-}
-
-// One comparison of the screen with the window system's own composition of the desktop within
-// rect, wherever that does not depend on the desktop's background, to within `tolerance` per
-// channel (the compositor rounds its premultiplied blend). Why: the first difference.
-bool ScreenAgrees(TXServer& x, const RECT& rect, int tolerance, std::string& why) {
-    gfx::TBitmap32 desk, actual;
-    std::vector<bool> known;
-    ComposeDesktop(desk, known);
-    if (!x.ReadScreen(rect, actual)) {
-        why = "the screen could not be read";
-        return false;
-    }
-    int bad = 0;
-    for (int y = 0; y < rect.Height(); ++y)
-        for (int xx = 0; xx < rect.Width(); ++xx) {
-            int dx = rect.Left + xx, dy = rect.Top + y;
-            if (dx < 0 || dy < 0 || dx >= desk.Width() || dy >= desk.Height() ||
-                !known[size_t(dy) * size_t(desk.Width()) + size_t(dx)])
-                continue;
-            gfx::TColor32 e = desk.Pixel(dx, dy) | 0xFF000000u;
-            gfx::TColor32 a = actual.Pixel(xx, y);
-            for (int s = 0; s < 24; s += 8)
-                if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > tolerance) {
-                    if (!bad++)
-                        why = "first at (" + std::to_string(xx) + ", " + std::to_string(y) +
-                              "): expected " + Hex(e) + ", screen " + Hex(a);
-                    break;
-                }
-        }
-    if (bad) why = std::to_string(bad) + " pixels differ; " + why;
-    return bad == 0;
-}
 
 // The screen agrees with the window system's composition (see ScreenAgrees) once what changed
 // has been shown.

@@ -5,6 +5,7 @@
 #include "platform/win/SdlBackend.h"
 #include "resources/uVaDiroResManager.h"
 #include "support/BorderDriver.h"
+#include "tests/sdl/SdlTestUtil.h"
 #include "tests/sdl/XServer.h"
 
 #include <gtest/gtest.h>
@@ -19,41 +20,12 @@
 namespace {
 
 using namespace win;
-using sdltest::TXServer;
+using namespace sdltest;
 using Clock = std::chrono::steady_clock;
 
 // The shadow: one colour at half opacity all over the border area.
 constexpr gfx::TColor32 kShadow = 0x80286EDCu;
 constexpr int kX = 200, kY = 150, kW = 300, kH = 200;
-
-// DISPLAY set for the scope, the old value put back after.
-class TDisplayEnv {
-public:
-    explicit TDisplayEnv(const char* value) {
-        if (const char* old = std::getenv("DISPLAY")) FOld = old;
-        setenv("DISPLAY", value, 1);
-    }
-    ~TDisplayEnv() {
-        if (FOld)
-            setenv("DISPLAY", FOld->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> FOld;
-};
-
-bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 10) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        win::testing::ProcessMessages();
-        backend.Present();
-        if (done()) return true;
-        if (Clock::now() > end) return false;
-        backend.WaitForInput(20);
-    }
-}
 
 RECT WinRectOf(vadiro::TkvFormLayerWindow* w) {
     RECT r{};

@@ -5,6 +5,7 @@
 #include "forms/uVaDiroMenu.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/SdlBackend.h"
+#include "tests/sdl/SdlTestUtil.h"
 #include "tests/sdl/XServer.h"
 
 #include <gtest/gtest.h>
@@ -22,35 +23,12 @@ namespace {
 
 using namespace win;
 using gallery::TGalleryForm;
-using sdltest::TXServer;
+using namespace sdltest;
 using Clock = std::chrono::steady_clock;
 
-class TDisplay {
-public:
-    explicit TDisplay(const std::string& value) {
-        if (const char* old = std::getenv("DISPLAY")) FOld = old;
-        setenv("DISPLAY", value.c_str(), 1);
-    }
-    ~TDisplay() {
-        if (FOld)
-            setenv("DISPLAY", FOld->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> FOld;
-};
-
+// The menu loop and its hover delay want a longer wait than the other tests.
 bool Pump(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 20) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        win::testing::ProcessMessages();
-        backend.Present();
-        if (done()) return true;
-        if (Clock::now() > end) return false;
-        backend.WaitForInput(20);
-    }
+    return PumpUntil(backend, done, seconds);
 }
 
 std::vector<HWND> OpenMenus() {
@@ -102,7 +80,7 @@ protected:
     }
     void SetUp() override {
         if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name());
+        Env.emplace(Server->Name().c_str());
         auto b = std::make_unique<TSdlBackend>();
         Sdl = b.get();
         SetBackend(std::move(b));
@@ -117,7 +95,7 @@ protected:
         Env.reset();
     }
     static inline TXServer* Server = nullptr;
-    std::optional<TDisplay> Env;
+    std::optional<TDisplayEnv> Env;
     TSdlBackend* Sdl = nullptr;
     std::unique_ptr<TGalleryForm> Form;
 };

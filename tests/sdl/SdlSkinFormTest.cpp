@@ -6,6 +6,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/SdlBackend.h"
+#include "tests/sdl/SdlTestUtil.h"
 #include "tests/sdl/XServer.h"
 
 #include <gtest/gtest.h>
@@ -22,90 +23,8 @@
 namespace {
 
 using namespace win;
-using sdltest::TXServer;
+using namespace sdltest;
 using Clock = std::chrono::steady_clock;
-
-class TDisplayEnv {
-public:
-    explicit TDisplayEnv(const char* value) {
-        if (const char* old = std::getenv("DISPLAY")) FOld = old;
-        setenv("DISPLAY", value, 1);
-    }
-    ~TDisplayEnv() {
-        if (FOld)
-            setenv("DISPLAY", FOld->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
-    }
-
-private:
-    std::optional<std::string> FOld;
-};
-
-// Runs messages and shows what changed until `done` holds or `seconds` pass.
-bool PumpUntil(TSdlBackend& backend, const std::function<bool()>& done, double seconds = 10) {
-    auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        win::testing::ProcessMessages();
-        backend.Present();
-        if (done()) return true;
-        if (Clock::now() > end) return false;
-        backend.WaitForInput(20);
-    }
-}
-
-std::string Hex(gfx::TColor32 c) {
-    char s[16];
-    std::snprintf(s, sizeof s, "$%08X", unsigned(c));
-    return s;
-}
-
-// The screen within rect against the window system's own composition of the windows there,
-// at the pixels an opaque window pixel covers (elsewhere the X desktop shows through).
-bool ScreenAgrees(TXServer& x, const RECT& rect, std::string& why) {
-    const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    gfx::TBitmap32 desk(w, h), win, actual;
-    std::vector<bool> known(size_t(w) * size_t(h), false);
-    std::vector<HWND> order;
-    for (HWND t = GetTopWindow(nullptr); t; t = GetWindow(t, GW_HWNDNEXT))
-        order.insert(order.begin(), t);
-    for (HWND t : order) {
-        RECT r;
-        if (!IsWindowVisible(t) || !ComposeWindowImage(t, win) || !GetWindowRect(t, &r)) continue;
-        for (int y = 0; y < win.Height(); ++y)
-            for (int xx = 0; xx < win.Width(); ++xx) {
-                int dx = r.Left + xx, dy = r.Top + y;
-                if (dx < 0 || dy < 0 || dx >= w || dy >= h) continue;
-                gfx::TColor32 p = win.Pixel(xx, y);
-                desk.SetPixel(dx, dy, gfx::MergeColor32(p, desk.Pixel(dx, dy)));
-                if ((p >> 24) == 255) known[size_t(dy) * size_t(w) + size_t(dx)] = true;
-            }
-    }
-    if (!x.ReadScreen(rect, actual)) {
-        why = "the screen could not be read";
-        return false;
-    }
-    int bad = 0, checked = 0;
-    for (int y = 0; y < rect.Height(); ++y)
-        for (int xx = 0; xx < rect.Width(); ++xx) {
-            int dx = rect.Left + xx, dy = rect.Top + y;
-            if (dx < 0 || dy < 0 || dx >= w || dy >= h ||
-                !known[size_t(dy) * size_t(w) + size_t(dx)])
-                continue;
-            ++checked;
-            gfx::TColor32 e = desk.Pixel(dx, dy) | 0xFF000000u, a = actual.Pixel(xx, y);
-            for (int s = 0; s < 24; s += 8)
-                if (std::abs(int((e >> s) & 0xFF) - int((a >> s) & 0xFF)) > 3) {
-                    if (!bad++)
-                        why = "first at (" + std::to_string(xx) + ", " + std::to_string(y) +
-                              "): expected " + Hex(e) + ", screen " + Hex(a);
-                    break;
-                }
-        }
-    if (checked == 0) why = "no pixel of a window to compare";
-    if (bad) why = std::to_string(bad) + " pixels differ; " + why;
-    return bad == 0 && checked > 0;
-}
 
 class SdlSkinForm : public ::testing::Test {
 protected:
@@ -155,7 +74,7 @@ protected:
     }
     ::testing::AssertionResult ScreenMatches() {
         std::string why;
-        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, FormRect(), why); }))
+        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, FormRect(), 3, why); }))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << why;
     }

@@ -1,15 +1,19 @@
-// What the tests of real windows share: DISPLAY pointed at the private X server for a scope,
-// and a pump that runs messages and presents until a condition holds.
+// What the tests of real windows share: DISPLAY pointed at the private X server for a scope, a
+// pump that runs messages and presents until a condition holds, and the comparison of the
+// screen with the window system's own composition of the desktop.
 #pragma once
 
+#include "platform/gfx/Bitmap32.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/SdlBackend.h"
+#include "tests/sdl/XServer.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sdltest {
 
@@ -50,5 +54,18 @@ inline bool PumpUntil(win::TSdlBackend& backend, const std::function<bool()>& do
         backend.WaitForInput(20);
     }
 }
+
+// "$AARRGGBB".
+std::string Hex(gfx::TColor32 c);
+
+// What the window system composes at each pixel of the virtual screen, and whether that is
+// known without the desktop below (some opaque pixel of a window lies under it).
+void ComposeDesktop(gfx::TBitmap32& image, std::vector<bool>& known);
+
+// One comparison of the screen with the window system's composition of the desktop within
+// rect, wherever that does not depend on the desktop's background, to within `tolerance` per
+// channel (the compositor rounds its premultiplied blend). False, with the first difference in
+// why, when a pixel differs or no pixel of a window lies in rect.
+bool ScreenAgrees(TXServer& x, const win::RECT& rect, int tolerance, std::string& why);
 
 } // namespace sdltest
