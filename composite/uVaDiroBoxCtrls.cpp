@@ -19,6 +19,8 @@ namespace {
 // The published properties, registered once for component streaming. Items come before
 // ItemIndex so that a stored index finds its item.
 void RegisterBoxCtrlsClasses() {
+    // The border panel it builds on, with the skinned control bases.
+    RegisterVaDiroPanelClasses();
     static const bool done = [] {
         using B = TVaDiroCustomListBox;
         vcl::RegisterClass<TVaDiroCustomListBox, TVaDiroBorderPanel>("TVaDiroCustomListBox");
@@ -58,6 +60,10 @@ void RegisterBoxCtrlsClasses() {
 }
 
 } // namespace
+
+void RegisterVaDiroBoxCtrlsClasses() {
+    RegisterBoxCtrlsClasses();
+}
 
 void KVDrawText3(vcl::TCanvas& Canvas, const std::string& S, const TRect& R, int HorOffset) {
     if (S.empty()) return;

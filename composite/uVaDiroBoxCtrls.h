@@ -217,4 +217,8 @@ public:
     explicit TVaDiroListBox(vcl::TComponent* AOwner);
 };
 
+// Registers the stored properties of the skinned list box (done by its constructor): a program that
+// reads a form file naming it before making one calls this first.
+void RegisterVaDiroBoxCtrlsClasses();
+
 } // namespace vadiro

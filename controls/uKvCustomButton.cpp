@@ -29,9 +29,7 @@ constexpr gfx::TColor32 kDesignFrame = gfx::Color32(23, 180, 187, 176);
 void RegisterCustomButtonClasses() {
     static const bool done = [] {
         using vcl::RegisterClass;
-        // The skinned control base registers itself when the first one is made.
-        if (!vcl::TClassRegistry::Instance().FindClass(typeid(TVaDiroCustomControl)))
-            delete new TVaDiroCustomControl(nullptr);
+        RegisterVaDiroCtrlsClasses();
         RegisterClass<TKvBtnItemOffset, vcl::TPersistent>("TKvBtnItemOffset")
             .Integer("X", &TKvBtnItemOffset::X, &TKvBtnItemOffset::SetX)
             .Default(0)

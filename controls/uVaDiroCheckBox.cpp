@@ -13,6 +13,7 @@ using vcl::TComponentRef;
 using vcl::TMessage;
 
 void RegisterVaDiroCheckBoxClasses() {
+    RegisterVaDiroCtrlsClasses();
     static const bool done = [] {
         RegisterVaDiroIntfClasses();
         vcl::RegisterClass<TVaDiroCheckBox, TVaDiroCustomControl>("TVaDiroCheckBox")

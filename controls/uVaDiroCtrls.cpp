@@ -74,6 +74,13 @@ void RegisterCtrlsClasses() {
 
 } // namespace
 
+void RegisterVaDiroCtrlsClasses() {
+    // The paint box base registers itself when the first one is made.
+    if (!vcl::TClassRegistry::Instance().FindClass(typeid(vcl::TCustomPaintBox32)))
+        delete new vcl::TCustomPaintBox32(nullptr);
+    RegisterCtrlsClasses();
+}
+
 // --- TVaDiroCustomControl ---------------------------------------------------------------------
 
 TVaDiroCustomControl::TVaDiroCustomControl(vcl::TComponent* AOwner)

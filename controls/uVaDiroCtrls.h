@@ -141,4 +141,8 @@ private:
     TKvAboutInfo FAboutInfo = TKvAboutInfo::aiVaDiroComponent;
 };
 
+// Registers the stored properties of the skinned control bases (done by their constructors);
+// the registrations of the skinned controls call it first.
+void RegisterVaDiroCtrlsClasses();
+
 } // namespace vadiro

@@ -44,6 +44,7 @@ gfx::TVectorPath RoundRectPath(double W, double H, double Radius) {
 } // namespace
 
 void RegisterVaDiroLabelClasses() {
+    RegisterVaDiroCtrlsClasses();
     static const bool done = [] {
         using vcl::RegisterClass;
         RegisterVaDiroIntfClasses();

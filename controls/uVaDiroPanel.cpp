@@ -82,6 +82,7 @@ template <class F> void PaintOnBitmap(TBitmap32& B, F&& Paint) {
 // --- Streaming ---
 
 void RegisterVaDiroPanelClasses() {
+    RegisterVaDiroCtrlsClasses();
     static const bool done = [] {
         using vcl::RegisterClass;
         const std::vector<std::string> sides{"sdLeft", "sdTop", "sdRight", "sdBottom"};

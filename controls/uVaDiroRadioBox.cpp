@@ -12,6 +12,7 @@ using vcl::TComponentRef;
 using vcl::TMessage;
 
 void RegisterVaDiroRadioBoxClasses() {
+    RegisterVaDiroCtrlsClasses();
     static const bool done = [] {
         RegisterVaDiroIntfClasses();
         vcl::RegisterClass<TVaDiroRadioBox, TVaDiroCustomControl>("TVaDiroRadioBox")

@@ -50,6 +50,7 @@ bool HitPart(const TRect& R, int X, int Y) {
 // The published properties, registered once for component streaming. The range comes before
 // the position so that a stored position is read into its own range.
 void RegisterScrollBarClass() {
+    RegisterVaDiroCtrlsClasses();
     static const bool done = [] {
         using B = TVaDiroScrollBar;
         auto c = vcl::RegisterClass<B, TVaDiroCustomControl>("TVaDiroScrollBar");
@@ -100,6 +101,10 @@ void RegisterScrollBarClass() {
 }
 
 } // namespace
+
+void RegisterVaDiroScrollBarClasses() {
+    RegisterScrollBarClass();
+}
 
 TVaDiroScrollBar::TVaDiroScrollBar(vcl::TComponent* AOwner)
     : TVaDiroCustomControl(AOwner), FScrollbar_bar_down("VaDiroScrollbar_bar_down"),

@@ -180,4 +180,8 @@ private:
     int FPageSize = 0;
 };
 
+// Registers the stored properties of the skinned scroll bar (done by its constructor): a program
+// that reads a form file naming it before making one calls this first.
+void RegisterVaDiroScrollBarClasses();
+
 } // namespace vadiro

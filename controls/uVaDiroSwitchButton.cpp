@@ -30,6 +30,7 @@ void InitStrip(TPngPictures& Strip, const char* Image) {
 } // namespace
 
 void RegisterVaDiroSwitchButtonClasses() {
+    RegisterVaDiroCtrlsClasses();
     static const bool done = [] {
         RegisterVaDiroIntfClasses();
         vcl::RegisterClass<TVaDiroSwitchButton, TVaDiroCustomControl>("TVaDiroSwitchButton")

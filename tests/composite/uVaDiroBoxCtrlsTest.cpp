@@ -3,6 +3,11 @@
 // list and bar inside the frame; how items are drawn (text inset, colours, owner drawing,
 // states in every selection mode); events raised for the outer control.
 #include "composite/uVaDiroBoxCtrls.h"
+#include "controls/uVaDiroButton.h"
+#include "controls/uVaDiroCheckBox.h"
+#include "controls/uVaDiroRadioBox.h"
+#include "controls/uVaDiroScrollBar.h"
+#include "controls/uVaDiroSwitchButton.h"
 #include "platform/vcl/Streaming.h"
 #include "vcl/VclTestUtil.h"
 
@@ -438,6 +443,33 @@ TEST_F(SkinnedListBox, ShiftedTextFollowsTheListsWidth) {
     EXPECT_EQ(inner->HorizontalExtentValue(), 0);
     lb->SetWidth(lb->Width() - 5);
     EXPECT_EQ(inner->HorizontalExtentValue(), 0); // 0 stays: nothing was shifted
+}
+
+// Every test runs in a process of its own: here no skinned control has been made before the
+// form file is read, so each registration must bring the bases it builds on.
+TEST(SkinnedControlsFormFile, ReadsBeforeAnyControlWasMade) {
+    RegisterVaDiroBoxCtrlsClasses();
+    RegisterButtonClasses();
+    RegisterVaDiroCheckBoxClasses();
+    RegisterVaDiroRadioBoxClasses();
+    RegisterVaDiroSwitchButtonClasses();
+    RegisterVaDiroScrollBarClasses();
+    TForm form(nullptr);
+    form.SetName("Form1");
+    ReadComponentFromText("object Form1: TForm\n"
+                          "  object List1: TVaDiroListBox\n  end\n"
+                          "  object Button1: TVaDiroButton\n    Caption = 'OK'\n  end\n"
+                          "  object Check1: TVaDiroCheckBox\n    Checked = True\n  end\n"
+                          "  object Radio1: TVaDiroRadioBox\n  end\n"
+                          "  object Switch1: TVaDiroSwitchButton\n  end\n"
+                          "  object Bar1: TVaDiroScrollBar\n  end\n"
+                          "end\n",
+                          &form);
+    EXPECT_NE(dynamic_cast<TVaDiroListBox*>(form.FindComponent("List1")), nullptr);
+    auto* check = dynamic_cast<TVaDiroCheckBox*>(form.FindComponent("Check1"));
+    ASSERT_NE(check, nullptr);
+    EXPECT_TRUE(check->Checked());
+    EXPECT_NE(dynamic_cast<TVaDiroScrollBar*>(form.FindComponent("Bar1")), nullptr);
 }
 
 } // namespace
