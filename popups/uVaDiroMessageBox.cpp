@@ -14,9 +14,9 @@ using vcl::TFont;
 namespace {
 
 constexpr std::array<const char*, 5> IconIDs = {"", "VaDiroMsgIcon_Info", "VaDiroMsgIcon_Error",
-                                                 "VaDiroMsgIcon_OK", "VaDiroMsgIcon_Question"};
-constexpr std::array<const char*, 7> kButtonCaptions = {"确定", "是", "否", "取消",
-                                                         "中止", "重试", "忽略"};
+                                                "VaDiroMsgIcon_OK", "VaDiroMsgIcon_Question"};
+constexpr std::array<const char*, 7> kButtonCaptions = {"确定", "是",   "否",  "取消",
+                                                        "中止", "重试", "忽略"};
 constexpr std::array<int, 7> ModalResults = {1, 6, 7, 2, 3, 4, 5};
 constexpr const char* kAgainCaption = "下次不再显示";
 
@@ -92,10 +92,10 @@ void TVaDiroMessageBoxStyle::SetHideLine(bool Value) {
     lMB_HideLine = Value;
 }
 
-#define KV_CAPTION_SETTER(Name, Index)                                                        \
-    void TVaDiroMessageBoxStyle::SetDefine##Name##ButtonText(const std::string& Value) {      \
-        FDefine##Name##ButtonText = Value;                                                    \
-        lMB_DefineButtonText[Index] = Value;                                                  \
+#define KV_CAPTION_SETTER(Name, Index)                                                             \
+    void TVaDiroMessageBoxStyle::SetDefine##Name##ButtonText(const std::string& Value) {           \
+        FDefine##Name##ButtonText = Value;                                                         \
+        lMB_DefineButtonText[Index] = Value;                                                       \
     }
 KV_CAPTION_SETTER(OK, 0)
 KV_CAPTION_SETTER(Yes, 1)
@@ -128,8 +128,7 @@ std::string GetAgainFlagCaption() {
 
 // --- TVaDiroMessageForm ------------------------------------------------------------------------
 
-TVaDiroMessageForm::TVaDiroMessageForm(vcl::TComponent* AOwner, int X, int Y)
-    : vcl::TForm(AOwner) {
+TVaDiroMessageForm::TVaDiroMessageForm(vcl::TComponent* AOwner, int X, int Y) : vcl::TForm(AOwner) {
     SetKeyPreview(true);
     SetBorderIcons({});
     SetBorderStyle(vcl::TBorderStyle::bsDialog);
@@ -220,7 +219,11 @@ void TVaDiroMessageForm::KeyDown(win::WORD& Key, vcl::TShiftState Shift) {
     // Only the copy shortcut copies: Ctrl with the C key. (99 is NumPad 3, not a letter.)
     if (Shift.Contains(vcl::TShiftStateFlag::ssCtrl) && Key == 'C') {
         std::string text = FCaption->Caption() + "\r\n" + FMsg->Caption() + "\r\n";
-        win::SetClipboardText(text);
+        if (win::OpenClipboard(HandleAllocated() ? Handle() : nullptr)) {
+            win::EmptyClipboard();
+            win::SetClipboardText(text);
+            win::CloseClipboard();
+        }
     }
 }
 
@@ -239,11 +242,10 @@ int KvMessageBox(const std::string& ACaption, const std::string& AMessage, TKvMs
 }
 
 int KvMessageBox(const std::string& ACaption, const std::string& AMessage, TKvMsgBoxIcon AIcon,
-                 TKvMsgBoxButtons Buttons, bool AShowAgainFlag, bool& AShowAgainFlagValue,
-                 int PosX, int PosY) {
+                 TKvMsgBoxButtons Buttons, bool AShowAgainFlag, bool& AShowAgainFlagValue, int PosX,
+                 int PosY) {
     using B = TKvMsgBoxButton;
-    std::unique_ptr<TVaDiroMessageForm> owner(
-        new TVaDiroMessageForm(vcl::Application, PosX, PosY));
+    std::unique_ptr<TVaDiroMessageForm> owner(new TVaDiroMessageForm(vcl::Application, PosX, PosY));
     TVaDiroMessageForm* f = owner.get();
     auto S = [f](int n) { return GetDPIScaledPixels(f, n); };
     if (Buttons.Empty()) Buttons = {B::mbOK};
@@ -296,8 +298,7 @@ int KvMessageBox(const std::string& ACaption, const std::string& AMessage, TKvMs
     }
     const int TextRight = f->FMsg->Left() + f->FMsg->Width();
     f->SetClientHeight(S(60) + ButtonHeight + f->FMsg->Height());
-    f->SetClientWidth(ButtonGroupWidth < TextRight ? S(60) + TextRight
-                                                   : S(60) + ButtonGroupWidth);
+    f->SetClientWidth(ButtonGroupWidth < TextRight ? S(60) + TextRight : S(60) + ButtonGroupWidth);
     const B DefaultButton = Buttons.Contains(B::mbOK)    ? B::mbOK
                             : Buttons.Contains(B::mbYes) ? B::mbYes
                                                          : B::mbRetry;
@@ -339,7 +340,12 @@ int KvMessageBox(const std::string& ACaption, const std::string& AMessage, TKvMs
         }
         b->SetCaption(GetButtonCaption(kind));
         b->SetModalResult(ModalResults[size_t(k)]);
-        if (kind == DefaultButton) b->SetDefault(true);
+        // The default button also takes the first focus: a focused button answers Enter
+        // itself, so the first button in tab order would otherwise win over the default.
+        if (kind == DefaultButton) {
+            b->SetDefault(true);
+            f->SetActiveControl(b);
+        }
         if (kind == CancelButton) b->SetCancel(true);
         b->SetBounds(ButtonX, ButtonTop, ButtonWidth, ButtonHeight);
         ButtonX += ButtonWidth + ButtonSpacing;

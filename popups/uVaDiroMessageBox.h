@@ -2,12 +2,12 @@
 // style component that sets the look of every box shown while it exists.
 #pragma once
 
+#include "controls/uVaDiroLabel.h"
+#include "controls/uVaDiroPanel.h"
 #include "core/uVaDiroIntf.h"
 #include "forms/uVaDiroForm.h"
 #include "forms/uVaDiroNCButton.h"
 #include "forms/uVaDiroNCLabel.h"
-#include "controls/uVaDiroLabel.h"
-#include "controls/uVaDiroPanel.h"
 #include "platform/vcl/Forms.h"
 #include "resources/uVaDiroRes.h"
 
@@ -116,7 +116,7 @@ int KvMessageBox(const std::string& ACaption, const std::string& AMessage, TKvMs
 int KvMessageBox(const std::string& ACaption, const std::string& AMessage, TKvMsgBoxIcon AIcon,
                  TKvMsgBoxButtons Buttons, bool AShowAgainFlag, bool& AShowAgainFlagValue);
 int KvMessageBox(const std::string& ACaption, const std::string& AMessage, TKvMsgBoxIcon AIcon,
-                 TKvMsgBoxButtons Buttons, bool AShowAgainFlag, bool& AShowAgainFlagValue,
-                 int PosX, int PosY);
+                 TKvMsgBoxButtons Buttons, bool AShowAgainFlag, bool& AShowAgainFlagValue, int PosX,
+                 int PosY);
 
 } // namespace vadiro
