@@ -198,8 +198,8 @@ TVaDiroPopupForm* TVaDiroPopupMessage::Popup(const std::string& ACaption,
     return Popup(ACaption, AText, TKvMessageIcon::miNone, "", 0, 0);
 }
 
-TVaDiroPopupForm* TVaDiroPopupMessage::Popup(const std::string& ACaption,
-                                             const std::string& AText, TKvMessageIcon AIcon) {
+TVaDiroPopupForm* TVaDiroPopupMessage::Popup(const std::string& ACaption, const std::string& AText,
+                                             TKvMessageIcon AIcon) {
     return Popup(ACaption, AText, AIcon, "", 0, 0);
 }
 
@@ -224,18 +224,25 @@ int TVaDiroPopupMessage::GetMsgHeight(const std::string& AText, int MaxWidth) co
     return r.Height();
 }
 
-TVaDiroPopupForm* TVaDiroPopupMessage::Popup(const std::string& ACaption,
-                                             const std::string& AText, TKvMessageIcon AIcon,
-                                             const std::string& AID, int OrgX, int OrgY) {
+TVaDiroPopupForm* TVaDiroPopupMessage::Popup(const std::string& ACaption, const std::string& AText,
+                                             TKvMessageIcon AIcon, const std::string& AID, int OrgX,
+                                             int OrgY) {
     vcl::TCustomForm* mainForm = vcl::Application->MainForm();
     auto S = [mainForm](int n) { return GetDPIScaledPixels(mainForm, n); };
     const int W = S(FWidth);
     TKvResID icon;
     switch (AIcon) {
-    case TKvMessageIcon::miSuccess: icon = FIcon_Success; break;
-    case TKvMessageIcon::miFailue: icon = FIcon_Failue; break;
-    case TKvMessageIcon::miInformation: icon = FIcon_Information; break;
-    case TKvMessageIcon::miNone: break;
+    case TKvMessageIcon::miSuccess:
+        icon = FIcon_Success;
+        break;
+    case TKvMessageIcon::miFailue:
+        icon = FIcon_Failue;
+        break;
+    case TKvMessageIcon::miInformation:
+        icon = FIcon_Information;
+        break;
+    case TKvMessageIcon::miNone:
+        break;
     }
     int IconX = 0, IconY = 0, IconW = 0, IconH = 0;
     if (!icon.empty())

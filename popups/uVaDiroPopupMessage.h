@@ -2,11 +2,11 @@
 // stay a while (paused while the mouse is over them) and fade out.
 #pragma once
 
+#include "controls/uVaDiroLabel.h"
 #include "core/uVaDiroIntf.h"
 #include "forms/uVaDiroForm.h"
 #include "forms/uVaDiroNCButton.h"
 #include "forms/uVaDiroNCLabel.h"
-#include "controls/uVaDiroLabel.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Forms.h"
 
