@@ -229,7 +229,12 @@ TEST_F(MessageBox, StyleSetsCaptionsAndAFreedStyleIsNoLongerUsed) {
     auto* style = new TVaDiroMessageBoxStyle(nullptr);
     style->SetDefineOKButtonText("Fine");
     style->ButtonFont()->SetSize(20);
-    style->MessageFont()->SetSize(30);
+    {
+        // Object-valued settings are copied: the caller's font may go at once.
+        vcl::TFont font;
+        font.SetSize(30);
+        style->SetMessageFont(&font);
+    }
     std::string caption;
     int fontSize = 0, msgFont = 0;
     auto look = [&](TVaDiroMessageForm* f) {
