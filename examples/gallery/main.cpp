@@ -4,6 +4,7 @@
 //
 //   vadiro_gallery [--out DIR] [--headless | --sdl]     (or VADIRO_BACKEND=headless|sdl)
 #include "examples/gallery/ControlsForm.h"
+#include "examples/gallery/ShowcasePopups.h"
 #include "examples/gallery/Gallery.h"
 #include "examples/gallery/SkinSheet.h"
 #include "examples/gallery/SkinnedForms.h"
@@ -352,6 +353,8 @@ int main(int argc, char** argv) {
     form->SkinFrame();
     if (headless) {
         if (int rc = RenderHeadless(*form, out)) return rc;
+        // A message box of each kind and a stack of notifications.
+        if (int rc = gallery::RenderPopupShots(out)) return rc;
         return RenderScaled(out);
     }
     form->SetPosition(vcl::TPosition::poScreenCenter);
