@@ -101,12 +101,25 @@ bool TCustomTabControl::UserSelect(int Index) {
     NMHDR hdr;
     hdr.hwndFrom = HandleAllocated() ? FHandle : nullptr;
     hdr.code = TCN_SELCHANGING;
-    if (Perform(CN_NOTIFY, 0, LPARAM(&hdr)) != 0 || !alive) return false;
+    FPendingSel = Index;
+    if (Perform(CN_NOTIFY, 0, LPARAM(&hdr)) != 0 || !alive) {
+        if (alive) FPendingSel = -1;
+        return false;
+    }
     Perform(TCM_SETCURSEL, WPARAM(Index));
     if (!alive) return false;
+    FPendingSel = -1;
     hdr.code = TCN_SELCHANGE;
     Perform(CN_NOTIFY, 0, LPARAM(&hdr));
     return true;
+}
+
+// The control's own layout: what a subclass reports for drawing does not move the tabs.
+int TCustomTabControl::HitTest(TPoint P) {
+    if (int(FRects.size()) != TabCount()) Layout();
+    for (int i = 0; i < int(FRects.size()); ++i)
+        if (PtInRect(&FRects[size_t(i)], P)) return i;
+    return -1;
 }
 
 int TCustomTabControl::ItemHeight() {
@@ -233,14 +246,7 @@ void TCustomTabControl::DefaultHandler(TMessage& Message) {
         auto* info = reinterpret_cast<TTCHitTestInfo*>(Message.LParam);
         Message.Result = -1;
         if (!info) return;
-        for (int i = 0; i < TabCount(); ++i) {
-            TRect r;
-            // Through Perform, so that a subclass's adjusted rectangles are what is hit.
-            if (Perform(TCM_GETITEMRECT, WPARAM(i), LPARAM(&r)) && PtInRect(&r, info->pt)) {
-                Message.Result = i;
-                return;
-            }
-        }
+        Message.Result = HitTest(info->pt);
         return;
     }
     case TCM_ADJUSTRECT: {
@@ -276,10 +282,8 @@ void TCustomTabControl::DefaultHandler(TMessage& Message) {
     case WM_LBUTTONDOWN: {
         TComponentRef<TCustomTabControl> alive(this);
         TPoint pt{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)};
-        TTCHitTestInfo info;
-        info.pt = pt;
-        // The hit test goes through WindowProc: a subclass may move the point first.
-        int i = int(SendMessage(Handle(), TCM_HITTEST, 0, LPARAM(&info)));
+        // The control's own hit test: the point is already in its layout's terms.
+        int i = HitTest(pt);
         if (!alive) return;
         if (i >= 0) {
             if (CanFocus()) SetFocus();

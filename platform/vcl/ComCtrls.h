@@ -94,9 +94,12 @@ protected:
 
     std::vector<std::string> FTabs;
     int FCurSel = -1;
+    // The tab a user's change is about to select, while TCN_SELCHANGING is asked; -1 otherwise.
+    int FPendingSel = -1;
 
 private:
     void Layout();
+    int HitTest(TPoint P);
     int ItemHeight();
     int ItemLength(int Index);
 
