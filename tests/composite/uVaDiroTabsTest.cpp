@@ -190,3 +190,42 @@ TEST_F(SkinPages, SheetTintsTheControlBackgroundAndChildrenSeeIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Each tab painted in one colour by its state: where tabs land on screen and which is hot.
+TEST_F(SkinPages, TabsAreDrawnShiftedAndTheHotTabFollowsTheMouse) {
+    Make(3);
+    pc->SetTransparent(false);
+    pc->OnKvDrawTab = [](int, const TRect&, bool Active, bool MouseIn, gfx::TBitmap32& B) {
+        B.Clear(Active ? 0xFF0000FF : MouseIn ? 0xFF00FF00 : 0xFFFF0000);
+    };
+    pc->TabsOffset()->SetX(10);
+    auto shot = [&](int X, int Y) {
+        pc->Invalidate();
+        wt::ProcessMessages();
+        gfx::TBitmap32 all;
+        wt::CaptureWindow(F->Handle(), all);
+        TRect wr;
+        win::GetWindowRect(F->Handle(), &wr);
+        TPoint p = pc->ClientToScreen({X, Y});
+        return all.Pixel(p.X - wr.Left, p.Y - wr.Top);
+    };
+    // Tab 0 spans 10..90 now, tab 1 90..170.
+    EXPECT_EQ(shot(5, 10), gfx::Color32(gfx::ColorToRGB(pc->Color())));
+    EXPECT_EQ(shot(12, 10), 0xFF0000FFu);
+    EXPECT_EQ(shot(100, 10), 0xFFFF0000u);
+    TPoint over = pc->ClientToScreen({175, 10});
+    wt::MoveMouse(over.X, over.Y);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActiveTabIndex(), 2);
+    EXPECT_EQ(shot(175, 10), 0xFF00FF00u);
+    // Leaving the control leaves no tab hot.
+    TPoint away = F->ClientToScreen({450, 250});
+    wt::MoveMouse(away.X, away.Y);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActiveTabIndex(), -1);
+    EXPECT_EQ(shot(175, 10), 0xFFFF0000u);
+}
+
+} // namespace
