@@ -3,6 +3,12 @@
 #include "composite/uVaDiroTabs.h"
 #include "controls/uVaDiroLabel.h"
 #include "controls/uVaDiroPanel.h"
+#include "forms/uVaDiroAlphaForm.h"
+#include "platform/vcl/Forms.h"
+#include "platform/win/HeadlessBackend.h"
+
+#include <cstdio>
+#include <memory>
 
 #include <string>
 
@@ -53,6 +59,42 @@ void AddPagesShowcase(TWinControl* Parent, int X, int Y) {
     }
     pc->UpDateTabs();
     pc->SetActivePageIndex(0);
+}
+
+int RenderAlphaFormShot(const std::filesystem::path& out) {
+    const int margin = 24;
+    const gfx::TRect area =
+        gfx::Bounds(200 - margin, 160 - margin, 320 + 2 * margin, 220 + 2 * margin);
+    auto wallpaper = std::make_unique<TForm>(nullptr);
+    wallpaper->SetBorderStyle(TBorderStyle::bsNone);
+    wallpaper->SetColor(gfx::TColor(0x00E3DED8));
+    wallpaper->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+    wallpaper->Show();
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* alpha = new vadiro::TVaDiroAlphaForm(form.get());
+    form->SetBounds(200, 160, 320, 220);
+    form->Show();
+    // The first picture comes from the alpha form's timer, 50 ms after the form shows.
+    win::testing::ProcessMessages();
+    win::testing::AdvanceTime(60);
+    win::testing::ProcessMessages();
+    alpha->Invalidate();
+    gfx::TBitmap32 desk, shot(area.Width(), area.Height());
+    win::testing::CaptureDesktop(desk);
+    for (int y = 0; y < area.Height(); ++y)
+        for (int x = 0; x < area.Width(); ++x)
+            shot.SetPixel(x, y, desk.Pixel(area.Left + x, area.Top + y));
+    int rc = 0;
+    try {
+        win::testing::SaveCapture(shot, out);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "could not write %s: %s\n", out.c_str(), e.what());
+        rc = 1;
+    }
+    form.reset();
+    wallpaper.reset();
+    win::testing::ProcessMessages();
+    return rc;
 }
 
 } // namespace gallery
