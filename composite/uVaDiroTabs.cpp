@@ -4,6 +4,7 @@
 #include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
 #include "forms/uVaDiroHelper.h"
+#include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroResManager.h"
 
 #include <algorithm>
@@ -42,6 +43,40 @@ void BlitTo(HDC DC, TBitmap32& Bmp) {
 }
 
 } // namespace
+
+void RegisterVaDiroTabsClasses() {
+    vcl::RegisterComCtrlsClasses();
+    static const bool done = [] {
+        using P = TVaDiroPageControl;
+        using S = TVaDiroCustomTabSheet;
+        vcl::RegisterClass<TVaDiroPageControl, vcl::TPageControl>("TVaDiroPageControl")
+            .Boolean("Transparent", &P::Transparent, &P::SetTransparent)
+            .Default(true)
+            .String("TabNormalPicture", &P::TabNormalPicture, &P::SetTabNormalPicture)
+            .String("TabHotPicture", &P::TabHotPicture, &P::SetTabHotPicture)
+            .String("TabDownPicture", &P::TabDownPicture, &P::SetTabDownPicture)
+            .Integer("DefaultItemHeight", &P::DefaultItemHeight, &P::SetDefaultItemHeight)
+            .Default(26)
+            .Boolean("TextInHorizontal", &P::TextInHorizontal, &P::SetTextInHorizontal)
+            .Default(false)
+            .Boolean("TabWidthAutoSize", &P::TabWidthAutoSize, &P::SetTabWidthAutoSize)
+            .Default(false);
+        vcl::RegisterClass<TVaDiroCustomTabSheet, vcl::TTabSheet>("TVaDiroCustomTabSheet")
+            .Integer(
+                "Alpha", [](S& s) { return int(s.Alpha()); },
+                [](S& s, int v) { s.SetAlpha(uint8_t(std::clamp(v, 0, 255))); })
+            .Default(192)
+            .String("TabNormalImage", &S::TabNormalImage, &S::SetTabNormalImage)
+            .String("TabDownImage", &S::TabDownImage, &S::SetTabDownImage)
+            .String("TabHotImage", &S::TabHotImage, &S::SetTabHotImage)
+            .Boolean("FrameVisible", &S::FrameVisible, &S::SetFrameVisible)
+            .Default(true)
+            .Color("FrameColor", &S::FrameColor, &S::SetFrameColor);
+        vcl::RegisterClass<TVaDiroTabSheet, TVaDiroCustomTabSheet>("TVaDiroTabSheet");
+        return true;
+    }();
+    (void)done;
+}
 
 // --- TVaDiroPageControl --------------------------------------------------------------------
 
@@ -461,6 +496,7 @@ void TVaDiroPageControl::DrawTab(int TI, int TabIdx, const TRect& R, bool Active
 TVaDiroCustomTabSheet::TVaDiroCustomTabSheet(vcl::TComponent* AOwner)
     : vcl::TTabSheet(AOwner), FBgBitmap(std::make_unique<TBitmap32>()),
       FParentBg(std::make_unique<TBitmap32>()) {
+    RegisterVaDiroTabsClasses();
     FColor = 0x00FFFFFF;
     FParentColor = false;
     FControlStyle.Include(vcl::TControlStyleFlag::csOpaque);

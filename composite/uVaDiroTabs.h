@@ -190,4 +190,8 @@ public:
     explicit TVaDiroTabSheet(vcl::TComponent* AOwner) : TVaDiroCustomTabSheet(AOwner) {}
 };
 
+// Registers the stored properties of the skinned page control and its sheets (done by their
+// constructors): a program that reads a form file naming them before making one calls this.
+void RegisterVaDiroTabsClasses();
+
 } // namespace vadiro

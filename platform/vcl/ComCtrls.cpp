@@ -1,5 +1,7 @@
 #include "platform/vcl/ComCtrls.h"
 
+#include "platform/vcl/Streaming.h"
+
 #include <algorithm>
 
 namespace vcl {
@@ -12,9 +14,38 @@ constexpr int kStripMargin = 2;
 constexpr int kFrame = 4;
 } // namespace
 
+void RegisterComCtrlsClasses() {
+    RegisterControlClasses();
+    static const bool done = [] {
+        using C = TCustomTabControl;
+        RegisterClass<TCustomTabControl, TWinControl>("TCustomTabControl")
+            .Enumeration<TTabPosition>("TabPosition", &C::TabPosition, &C::SetTabPosition,
+                                       {"tpTop", "tpBottom", "tpLeft", "tpRight"})
+            .Default(TTabPosition::tpTop)
+            .Boolean("MultiLine", &C::MultiLine, &C::SetMultiLine)
+            .Default(false)
+            .Integer("TabHeight", &C::TabHeight, &C::SetTabHeight)
+            .Default(0)
+            .Integer("TabWidth", &C::TabWidth, &C::SetTabWidth)
+            .Default(0)
+            .Boolean("HotTrack", &C::HotTrack, &C::SetHotTrack)
+            .Default(false)
+            .Boolean("OwnerDraw", &C::OwnerDraw, &C::SetOwnerDraw)
+            .Default(false);
+        RegisterClass<TTabControl, TCustomTabControl>("TTabControl");
+        RegisterClass<TPageControl, TCustomTabControl>("TPageControl");
+        RegisterClass<TTabSheet, TWinControl>("TTabSheet")
+            .Boolean("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible)
+            .Default(true);
+        return true;
+    }();
+    (void)done;
+}
+
 // --- TCustomTabControl ---------------------------------------------------------------------
 
 TCustomTabControl::TCustomTabControl(TComponent* AOwner) : TWinControl(AOwner) {
+    RegisterComCtrlsClasses();
     FControlStyle =
         TControlStyle{TControlStyleFlag::csAcceptsControls, TControlStyleFlag::csDoubleClicks};
     FTabStop = true;
@@ -360,6 +391,7 @@ void TTabControl::ClearTabs() {
 // --- TTabSheet -----------------------------------------------------------------------------
 
 TTabSheet::TTabSheet(TComponent* AOwner) : TWinControl(AOwner) {
+    RegisterComCtrlsClasses();
     FControlStyle = TControlStyle{TControlStyleFlag::csAcceptsControls};
     FAlign = TAlign::alClient;
     FVisible = false;
@@ -375,6 +407,14 @@ void TTabSheet::SetPageControl(TPageControl* Value) {
     if (FPageControl) FPageControl->RemovePage(this);
     SetParent(Value);
     if (Value) Value->InsertPage(this);
+}
+
+void TTabSheet::SetParentComponent(TComponent* Value) {
+    // A page read from a form file joins the page control it is read into.
+    if (auto* pc = dynamic_cast<TPageControl*>(Value))
+        SetPageControl(pc);
+    else
+        TWinControl::SetParentComponent(Value);
 }
 
 int TTabSheet::PageIndex() const {

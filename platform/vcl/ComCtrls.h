@@ -30,6 +30,10 @@ inline constexpr UINT TCN_FIRST = UINT(-550);
 inline constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
 inline constexpr UINT TCN_SELCHANGING = TCN_FIRST - 2;
 
+// Registers the tab and page controls with their published properties for component streaming.
+// Runs once; constructing one runs it.
+void RegisterComCtrlsClasses();
+
 struct TTCHitTestInfo {
     TPoint pt;
     UINT flags = 0;
@@ -143,6 +147,7 @@ public:
     // The page's place among the tabs; -1 when its tab is hidden.
     int TabIndex() const;
     void SetText(const std::string& Value) override;
+    void SetParentComponent(TComponent* Value) override;
 
 private:
     friend class TPageControl;

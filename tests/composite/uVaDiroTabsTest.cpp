@@ -6,6 +6,7 @@
 #include "controls/uVaDiroPanel.h"
 #include "core/uKvComm.h"
 #include "core/uVaDiroIntf.h"
+#include "platform/vcl/Streaming.h"
 #include "vcl/VclTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,35 @@ TEST_F(SkinPages, TabsAreDrawnShiftedAndTheHotTabFollowsTheMouse) {
     wt::ProcessMessages();
     EXPECT_EQ(pc->ActiveTabIndex(), -1);
     EXPECT_EQ(shot(175, 10), 0xFFFF0000u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkinPagesStreaming, AFormFileBuildsThePagesInOrderWithTheirSettings) {
+    win::testing::ResetDesktop();
+    RegisterVaDiroTabsClasses();
+    TForm form(nullptr);
+    form.SetName("Form1");
+    ReadComponentFromText("object Form1: TForm\n"
+                          "  object Pages1: TVaDiroPageControl\n"
+                          "    TabWidthAutoSize = True\n"
+                          "    object Sheet1: TVaDiroTabSheet\n      Caption = 'One'\n"
+                          "      Alpha = 100\n    end\n"
+                          "    object Sheet2: TVaDiroTabSheet\n      Caption = 'Two'\n"
+                          "      TabVisible = False\n    end\n"
+                          "  end\n"
+                          "end\n",
+                          &form);
+    auto* pc = dynamic_cast<TVaDiroPageControl*>(form.FindComponent("Pages1"));
+    ASSERT_NE(pc, nullptr);
+    EXPECT_TRUE(pc->TabWidthAutoSize());
+    ASSERT_EQ(pc->PageCount(), 2);
+    EXPECT_EQ(pc->Pages(0)->Caption(), "One");
+    EXPECT_EQ(static_cast<TVaDiroTabSheet*>(pc->Pages(0))->Alpha(), 100);
+    EXPECT_FALSE(pc->Pages(1)->TabVisible());
+    EXPECT_EQ(pc->ActivePage(), pc->Pages(0));
 }
 
 } // namespace
