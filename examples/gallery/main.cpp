@@ -4,8 +4,9 @@
 //
 //   vadiro_gallery [--out DIR] [--headless | --sdl]     (or VADIRO_BACKEND=headless|sdl)
 #include "examples/gallery/ControlsForm.h"
-#include "examples/gallery/ShowcasePopups.h"
 #include "examples/gallery/Gallery.h"
+#include "examples/gallery/ShowcasePages.h"
+#include "examples/gallery/ShowcasePopups.h"
 #include "examples/gallery/SkinSheet.h"
 #include "examples/gallery/SkinnedForms.h"
 
@@ -170,7 +171,11 @@ bool SaveWithShadow(vcl::TForm& form, const fs::path& file) {
     win::RECT r;
     win::GetWindowRect(form.Handle(), &r);
     const int margin = vadiro::GetDPIScaledPixels(&form, 24);
-    const win::RECT area{r.Left - margin, r.Top - margin, r.Right + margin, r.Bottom + margin};
+    // Within the desktop: the margin of a form near its edge is cut.
+    const int deskW = win::GetSystemMetrics(win::SM_CXVIRTUALSCREEN);
+    const int deskH = win::GetSystemMetrics(win::SM_CYVIRTUALSCREEN);
+    const win::RECT area{std::max(0, r.Left - margin), std::max(0, r.Top - margin),
+                         std::min(deskW, r.Right + margin), std::min(deskH, r.Bottom + margin)};
     // A window of no owner (a form would be owned by the main form, and so stay above it),
     // painted once as a layered window.
     static const char* kClass = "VaDiroGalleryWallpaper";
@@ -355,6 +360,9 @@ int main(int argc, char** argv) {
         if (int rc = RenderHeadless(*form, out)) return rc;
         // A message box of each kind and a stack of notifications.
         if (int rc = gallery::RenderPopupShots(out)) return rc;
+        // The picture-shaped alpha form.
+        if (int rc = gallery::RenderAlphaFormShot(out / "gallery_alpha_form.png")) return rc;
+        std::printf("  %s\n", (out / "gallery_alpha_form.png").c_str());
         return RenderScaled(out);
     }
     form->SetPosition(vcl::TPosition::poScreenCenter);
