@@ -122,12 +122,22 @@ TEST_F(SdlBorder, ShadowIsBlendedOverTheDesktopAndFollowsADraggedForm) {
                             {before.Left + 100, before.Bottom + 4},
                             {before.Left - 4, before.Top + 80},
                             {before.Right + 4, before.Top + 80}};
+    // The compositor paints the desktop some moments after it starts: its colour must have
+    // held for a while before the border is judged against it.
+    gfx::TColor32 seen = 0;
+    auto seenSince = std::chrono::steady_clock::now();
     ASSERT_TRUE(PumpUntil(
         *Sdl,
         [&] {
             if (!Server->ReadScreen(gfx::Bounds(2, 2, 1, 1), corner) || !ReadAround(before, shot))
                 return false;
             desktop = corner.Pixel(0, 0);
+            const auto now = std::chrono::steady_clock::now();
+            if (desktop != seen) {
+                seen = desktop;
+                seenSince = now;
+            }
+            if (now - seenSince < std::chrono::milliseconds(300)) return false;
             for (POINT p : beside)
                 if (!Between(shot.Pixel(p.X - before.Left + 8, p.Y - before.Top + 8), desktop))
                     return false;
