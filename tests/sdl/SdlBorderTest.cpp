@@ -48,19 +48,11 @@ bool Between(gfx::TColor32 c, gfx::TColor32 kDesktop) {
     return true;
 }
 
-class SdlBorder : public ::testing::Test {
+class SdlBorder : public sdltest::TRealWindowTest<true> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(true); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         if (Sdl->AlphaMode() != TSdlAlphaMode::Composited)
             GTEST_SKIP() << "no compositor: the shadow cannot be blended";
         auto shadow = std::make_shared<vadiro::TVaDiroImage>(16, 16);
@@ -87,9 +79,7 @@ protected:
         Border.reset();
         Form.reset();
         vadiro::TVaDiroResManagerObj()->OnGetImage = nullptr;
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        TRealWindowTest::TearDown();
     }
     RECT FormRect() {
         RECT r;
@@ -102,9 +92,6 @@ protected:
             gfx::Rect(form.Left - 8, form.Top - 8, form.Right + 8, form.Bottom + 8), out);
     }
 
-    static inline TXServer* Server = nullptr;
-    std::optional<TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<vcl::TForm> Form;
     std::unique_ptr<vadiro::TKvFormLayerBorder> Border;
     std::unique_ptr<bordertest::TBorderDriver> Driver;

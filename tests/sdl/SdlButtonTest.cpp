@@ -16,19 +16,11 @@ using namespace win;
 using sdltest::PumpUntil;
 using sdltest::TXServer;
 
-class SdlButton : public ::testing::Test {
+class SdlButton : public sdltest::TRealWindowTest<false> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(false); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         Form = std::make_unique<vcl::TForm>(nullptr);
         Form->SetBounds(100, 100, 320, 200);
         Button = new vadiro::TVaDiroButton(Form.get());
@@ -46,9 +38,7 @@ protected:
     }
     void TearDown() override {
         Form.reset();
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        TRealWindowTest::TearDown();
     }
     // The button's middle on the screen.
     POINT Middle(vcl::TControl* c) {
@@ -64,9 +54,6 @@ protected:
         return true;
     }
 
-    static inline TXServer* Server = nullptr;
-    std::optional<sdltest::TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<vcl::TForm> Form;
     vadiro::TVaDiroButton* Button = nullptr;
     vadiro::TVaDiroButton* Other = nullptr;

@@ -31,19 +31,11 @@ using vadiro::TNCButtonState;
 using vadiro::TVaDiroSystemButton;
 using Clock = std::chrono::steady_clock;
 
-class SdlGallery : public ::testing::Test {
+class SdlGallery : public sdltest::TRealWindowTest<true> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(true); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         Form = std::make_unique<TGalleryForm>(nullptr);
         Form->SkinFrame();
         Form->SetLeft(60);
@@ -55,25 +47,16 @@ protected:
     }
     void TearDown() override {
         Form.reset();
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        TRealWindowTest::TearDown();
     }
-    RECT FormRect() {
-        RECT r;
-        GetWindowRect(Form->Handle(), &r);
-        return r;
-    }
+    RECT FormRect() { return WindowRectOf(Form->Handle()); }
     // The screen point at the middle of a title-bar control.
     POINT Centre(const vadiro::TVaDiroNCCtrlBase* C) {
         const RECT r = FormRect(), c = C->GetRect();
         return {r.Left + (c.Left + c.Right) / 2, r.Top + std::max(0, (c.Top + c.Bottom) / 2)};
     }
     ::testing::AssertionResult ScreenMatches() {
-        std::string why;
-        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, FormRect(), 3, why); }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << why;
+        return TRealWindowTest::ScreenMatches(Form->Handle());
     }
     // The form's part of the screen, saved as a picture beside the test binary.
     void SaveScreen(const std::string& Name) {
@@ -82,18 +65,7 @@ protected:
         std::filesystem::create_directories("sdl_gallery");
         win::testing::SaveCapture(shot, std::filesystem::path("sdl_gallery") / (Name + ".png"));
     }
-    void Drag(POINT from, POINT to) {
-        Server->MovePointer(from.X, from.Y);
-        Server->Button(1, true);
-        for (int step = 1; step <= 4; ++step)
-            Server->MovePointer(from.X + (to.X - from.X) * step / 4,
-                                from.Y + (to.Y - from.Y) * step / 4);
-        Server->Button(1, false);
-    }
 
-    static inline TXServer* Server = nullptr;
-    std::optional<TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<TGalleryForm> Form;
 };
 

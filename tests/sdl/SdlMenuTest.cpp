@@ -71,32 +71,19 @@ double ScreenShows(TXServer& x, HWND wnd, const gfx::TBitmap32& pic) {
     return opaque ? double(same) / opaque : 0;
 }
 
-class SdlMenu : public ::testing::Test {
+class SdlMenu : public sdltest::TRealWindowTest<true> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(true); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         Form = std::make_unique<TGalleryForm>(nullptr);
         Form->Show();
         ASSERT_TRUE(Pump(*Sdl, [&] { return Sdl->NativeWindow(Form->Handle()) != 0; }));
     }
     void TearDown() override {
         Form.reset();
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        TRealWindowTest::TearDown();
     }
-    static inline TXServer* Server = nullptr;
-    std::optional<TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<TGalleryForm> Form;
 };
 

@@ -19,30 +19,12 @@ namespace {
 using namespace win;
 using sdltest::TXServer;
 
-class SdlMessageBox : public ::testing::Test {
+class SdlMessageBox : public sdltest::TRealWindowTest<false> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(false); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
-    void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
-    }
     void TearDown() override {
         if (vcl::Application) vcl::Application->OnIdle = nullptr;
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        TRealWindowTest::TearDown();
     }
-
-    static inline TXServer* Server = nullptr;
-    std::optional<sdltest::TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
 };
 
 TEST_F(SdlMessageBox, AClickOnNoReturnsItsResult) {

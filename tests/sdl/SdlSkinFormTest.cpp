@@ -26,19 +26,11 @@ using namespace win;
 using namespace sdltest;
 using Clock = std::chrono::steady_clock;
 
-class SdlSkinForm : public ::testing::Test {
+class SdlSkinForm : public sdltest::TRealWindowTest<true> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(true); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         Form = std::make_unique<vcl::TForm>(nullptr);
         Form->SetBounds(100, 100, 300, 200);
         Skin = new vadiro::TVaDiroForm(Form.get());
@@ -53,30 +45,11 @@ protected:
     }
     void TearDown() override {
         Form.reset();
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        TRealWindowTest::TearDown();
     }
-    RECT FormRect() {
-        RECT r;
-        GetWindowRect(Form->Handle(), &r);
-        return r;
-    }
-    // Press at `from`, move in four steps to `to`, release: queued whole, since the move and
-    // size loops run inside the dispatch of the press.
-    void Drag(POINT from, POINT to) {
-        Server->MovePointer(from.X, from.Y);
-        Server->Button(1, true);
-        for (int step = 1; step <= 4; ++step)
-            Server->MovePointer(from.X + (to.X - from.X) * step / 4,
-                                from.Y + (to.Y - from.Y) * step / 4);
-        Server->Button(1, false);
-    }
+    RECT FormRect() { return WindowRectOf(Form->Handle()); }
     ::testing::AssertionResult ScreenMatches() {
-        std::string why;
-        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, FormRect(), 3, why); }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << why;
+        return TRealWindowTest::ScreenMatches(Form->Handle());
     }
     // The window at its place and size, the native window with it, and the screen showing it.
     ::testing::AssertionResult SettlesAt(const RECT& want) {
@@ -92,9 +65,6 @@ protected:
         return ScreenMatches();
     }
 
-    static inline TXServer* Server = nullptr;
-    std::optional<TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<vcl::TForm> Form;
     vadiro::TVaDiroForm* Skin = nullptr;
 };

@@ -8,9 +8,12 @@
 #include "platform/win/SdlBackend.h"
 #include "tests/sdl/XServer.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,5 +70,63 @@ void ComposeDesktop(gfx::TBitmap32& image, std::vector<bool>& known);
 // channel (the compositor rounds its premultiplied blend). False, with the first difference in
 // why, when a pixel differs or no pixel of a window lies in rect.
 bool ScreenAgrees(TXServer& x, const win::RECT& rect, int tolerance, std::string& why);
+
+// The screen rectangle of a window.
+inline win::RECT WindowRectOf(win::HWND wnd) {
+    win::RECT r;
+    win::GetWindowRect(wnd, &r);
+    return r;
+}
+
+// What every real-window test starts from: one private X server for the suite (with or without
+// a compositor), and for each test DISPLAY pointed at it, the SDL backend installed and, after
+// the test, the desktop reset. A fixture's SetUp calls this one's first and stops when it
+// skipped (no X server, or no compositor where one is asked for); its TearDown frees its windows
+// before calling this one's.
+template <bool Composited> class TRealWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Server = new TXServer(Composited); }
+    static void TearDownTestSuite() {
+        delete Server;
+        Server = nullptr;
+    }
+    void SetUp() override {
+        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
+        Env.emplace(Server->Name().c_str());
+        auto b = std::make_unique<win::TSdlBackend>();
+        Sdl = b.get();
+        win::SetBackend(std::move(b));
+    }
+    void TearDown() override {
+        if (Sdl) win::testing::ResetDesktop();
+        Sdl = nullptr;
+        Env.reset();
+    }
+    // The base's SetUp skipped the test or failed: the fixture's own set-up must not run.
+    bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    // Press at `from`, move in four steps to `to`, release: queued whole, since the move and
+    // size loops run inside the dispatch of the press.
+    void Drag(win::POINT from, win::POINT to) {
+        Server->MovePointer(from.X, from.Y);
+        Server->Button(1, true);
+        for (int step = 1; step <= 4; ++step)
+            Server->MovePointer(from.X + (to.X - from.X) * step / 4,
+                                from.Y + (to.Y - from.Y) * step / 4);
+        Server->Button(1, false);
+    }
+    // The screen agrees with the window system's composition within the window's rectangle
+    // (to within 3 per channel), once the pending messages have run.
+    ::testing::AssertionResult ScreenMatches(win::HWND wnd) {
+        std::string why;
+        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, WindowRectOf(wnd), 3, why); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
+    }
+
+    static inline TXServer* Server = nullptr;
+    std::optional<TDisplayEnv> Env;
+    win::TSdlBackend* Sdl = nullptr;
+};
 
 } // namespace sdltest
