@@ -19,6 +19,7 @@
 #include "forms/uVaDiroForm.h"
 #include "forms/uVaDiroMenu.h"
 #include "forms/uVaDiroNCCtrlBase.h"
+#include "fuzz/StreamHarness.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/PaintBox32.h"
@@ -162,26 +163,6 @@ void RegisterEverything() {
         .Default("");
 }
 
-TComponent* Read(const uint8_t* data, size_t size) {
-    if (size >= 4 && std::memcmp(data, "TPF0", 4) == 0)
-        return ReadComponentFromBinary(std::span(data, size), nullptr);
-    return ReadComponentFromText(std::string_view(reinterpret_cast<const char*>(data), size),
-                                 nullptr);
-}
-
-void ShowAndPaint(TCustomForm* form) {
-    form->Show();
-    win::testing::ProcessMessages(20000);
-    // A resize runs the alignment and anchor rules again, and paints once more.
-    form->SetBounds(form->Left() + 3, form->Top() + 5, form->Width() + 37, form->Height() - 11);
-    form->Invalidate();
-    win::testing::ProcessMessages(20000);
-    gfx::TBitmap32 capture;
-    win::testing::CaptureWindow(form->Handle(), capture);
-    form->Hide();
-    win::testing::ProcessMessages(20000);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -191,27 +172,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::unique_ptr<TComponent> root;
-    try {
-        root.reset(Read(data, size));
-    } catch (const EFilerError&) {
-        return 0;
-    }
-    // What was read writes out again in both forms (a write may refuse what it cannot write,
-    // such as a name no longer unique after a setter ran).
-    try {
-        WriteComponentToBinary(root.get());
-        WriteComponentToText(root.get());
-    } catch (const EFilerError&) {
-    }
-    if (auto* form = dynamic_cast<TCustomForm*>(root.get())) {
-        ShowAndPaint(form);
-    } else if (auto* control = dynamic_cast<TControl*>(root.get())) {
-        TForm host(nullptr);
-        host.SetBounds(10, 10, 400, 300);
-        control->SetParent(&host);
-        ShowAndPaint(&host);
-        control->SetParent(nullptr);
-    }
-    return 0;
+    return fuzzstream::RunOne(data, size, {});
 }

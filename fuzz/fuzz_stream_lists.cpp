@@ -7,6 +7,7 @@
 // allocate without bound.
 #include "composite/uVaDiroBoxCtrls.h"
 #include "controls/uVaDiroScrollBar.h"
+#include "fuzz/StreamHarness.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Streaming.h"
 #include "platform/win/HeadlessBackend.h"
@@ -26,26 +27,10 @@ namespace wt = win::testing;
 
 const std::set<std::string> kAllowed{"TForm", "TVaDiroListBox", "TVaDiroScrollBar"};
 
-TComponent* Read(const uint8_t* data, size_t size) {
-    if (size >= 4 && std::memcmp(data, "TPF0", 4) == 0)
-        return ReadComponentFromBinary(std::span(data, size), nullptr, nullptr, kAllowed);
-    return ReadComponentFromText(std::string_view(reinterpret_cast<const char*>(data), size),
-                                 nullptr, nullptr, kAllowed);
-}
-
-// Every control of the form, children before their siblings' children.
-void Collect(TWinControl* Parent, std::vector<TComponentRef<TControl>>& Out) {
-    for (int i = 0; i < Parent->ControlCount(); ++i) {
-        Out.emplace_back(Parent->Controls(i));
-        if (auto* w = dynamic_cast<TWinControl*>(Parent->Controls(i))) Collect(w, Out);
-    }
-}
-
+// Each control clicked, dragged from and past its corner, scrolled by the wheel and typed into.
 void Exercise(TCustomForm* form) {
-    form->Show();
-    wt::ProcessMessages(20000);
     std::vector<TComponentRef<TControl>> controls;
-    Collect(form, controls);
+    fuzzstream::Collect(form, controls);
     for (auto& c : controls) {
         if (!c || !c->Visible()) continue;
         const TPoint p = c->ClientToScreen({c->Width() / 2, c->Height() / 2});
@@ -64,12 +49,6 @@ void Exercise(TCustomForm* form) {
         wt::AdvanceTime(200); // arrow and page repeats
         wt::ProcessMessages(20000);
     }
-    wt::MoveMouse(0, 0);
-    form->SetBounds(form->Left() + 3, form->Top() + 5, form->Width() + 37, form->Height() - 11);
-    form->Invalidate();
-    wt::ProcessMessages(20000);
-    form->Hide();
-    wt::ProcessMessages(20000);
 }
 
 } // namespace
@@ -84,17 +63,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::unique_ptr<TComponent> root;
-    try {
-        root.reset(Read(data, size));
-    } catch (const EFilerError&) {
-        return 0;
-    }
-    try {
-        WriteComponentToBinary(root.get());
-        WriteComponentToText(root.get());
-    } catch (const EFilerError&) {
-    }
-    if (auto* form = dynamic_cast<TCustomForm*>(root.get())) Exercise(form);
-    return 0;
+    return fuzzstream::RunOne(data, size, kAllowed, Exercise);
 }

@@ -221,7 +221,6 @@ private:
     void SetTop(int Value);
     void MakeVisible(int Index);
     void UpdateScroll();
-    void Changed(bool Selection);
     int InsertItem(int Index, const std::string& S);
     void SelectOnly(int Index);
     void SelectRange(int From, int To, bool Value);
