@@ -4,12 +4,17 @@
 #include "controls/uVaDiroLabel.h"
 #include "controls/uVaDiroPanel.h"
 #include "forms/uVaDiroAlphaForm.h"
+#include "forms/uVaDiroNCButton.h"
+#include "platform/gfx/VectorPath.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/win/HeadlessBackend.h"
+#include "resources/uVaDiroResManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
-
 #include <string>
 
 using namespace vcl;
@@ -61,24 +66,124 @@ void AddPagesShowcase(TWinControl* Parent, int X, int Y) {
     pc->SetActivePageIndex(0);
 }
 
+namespace {
+
+// The picture of the gallery's alpha form: a card with a round dial rising out of its top, over
+// a soft shadow. Its corners and the space beside the dial are fully transparent, so the
+// window takes the shape of the card and clicks there reach what lies below.
+constexpr const char* kWidgetID = "GalleryWidget";
+constexpr int kWidgetW = 300, kWidgetH = 220;
+
+// Signed distance from a point to the card with its dial (negative inside).
+double WidgetDistance(double x, double y) {
+    const double r = 18, l = 14, t = 44, rgt = kWidgetW - 14, b = kWidgetH - 16;
+    const double cx = std::clamp(x, l + r, rgt - r), cy = std::clamp(y, t + r, b - r);
+    const double card = std::hypot(x - cx, y - cy) - r;
+    const double dial = std::hypot(x - kWidgetW / 2.0, y - 50) - 40;
+    return std::min(card, dial);
+}
+
+void AddWidgetImage() {
+    vadiro::TVaDiroResManager* store = vadiro::TVaDiroResManagerObj();
+    if (store->IndexOfRes(kWidgetID) >= 0) return;
+    vadiro::TVaDiroImage img(kWidgetW, kWidgetH);
+    // The window's pixels as they are: the alpha form lays the picture onto a transparent one.
+    img.SetDrawMode(gfx::TDrawMode::dmOpaque);
+    for (int y = 0; y < kWidgetH; ++y)
+        for (int x = 0; x < kWidgetW; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double d = WidgetDistance(px, py);
+            // Shadow: the shape moved 4 pixels down, fading over 12 pixels.
+            const double sd = WidgetDistance(px, py - 4);
+            const double shade = 0.32 * std::pow(std::clamp(1 - sd / 12, 0.0, 1.0), 2);
+            const double cover = std::clamp(0.5 - d, 0.0, 1.0);
+            // Body: a deep blue to violet gradient, lighter along its rim.
+            const double t = py / kWidgetH;
+            double rr = 42 + (88 - 42) * t, gg = 118 + (70 - 118) * t, bb = 236 + (205 - 236) * t;
+            const double rim = std::clamp(1.5 + d, 0.0, 1.0) * 0.35;
+            rr += (255 - rr) * rim;
+            gg += (255 - gg) * rim;
+            bb += (255 - bb) * rim;
+            // Straight alpha: the body over the shadow, weighed by the body's coverage.
+            const double a = cover + shade * (1 - cover);
+            const double k = a > 0 ? cover / a : 0;
+            auto ch = [&](double v) { return gfx::TColor32(std::lround(v * k)); };
+            img.SetPixel(x, y,
+                         (gfx::TColor32(std::lround(a * 255)) << 24) | (ch(rr) << 16) |
+                             (ch(gg) << 8) | ch(bb));
+        }
+    // The dial: a white face with two hands.
+    gfx::TVectorPath face;
+    const double fx = kWidgetW / 2.0, fy = 50, fr = 31;
+    face.MoveTo({fx + fr, fy});
+    for (int i = 1; i <= 64; ++i) {
+        const double a = i * 2 * 3.14159265358979 / 64;
+        face.LineTo({fx + fr * std::cos(a), fy + fr * std::sin(a)});
+    }
+    face.ClosePath();
+    gfx::FillPath(img, face, 0xFFF7FAFF);
+    gfx::TStrokeStyle pen;
+    pen.Width = 3;
+    pen.End = gfx::TEndStyle::esRound;
+    gfx::TVectorPath hands;
+    hands.MoveTo({fx, fy - 20});
+    hands.LineTo({fx, fy});
+    hands.LineTo({fx + 14, fy + 8});
+    pen.Join = gfx::TJoinStyle::jsRound;
+    gfx::StrokePath(img, hands, 0xFF2F66D8, pen);
+    TBitmap32Canvas text(img);
+    text.Font()->SetName("Segoe UI");
+    text.Font()->SetSize(12);
+    text.Font()->SetStyle(TFontStyles{TFontStyle::fsBold});
+    text.Font()->SetColor(gfx::clWhite);
+    const TTextFormat centred{TTextFormats::tfCenter, TTextFormats::tfSingleLine};
+    TRect line = gfx::Bounds(14, 100, kWidgetW - 28, 24);
+    text.TextRect(line, "Shaped by its picture", centred);
+    text.Font()->SetSize(9);
+    text.Font()->SetStyle(TFontStyles{});
+    text.Font()->SetColor(gfx::TColor(0x00FFE8DC));
+    line = gfx::Bounds(14, 130, kWidgetW - 28, 20);
+    text.TextRect(line, "Drag it anywhere on the card.", centred);
+    line = gfx::Bounds(14, 150, kWidgetW - 28, 20);
+    text.TextRect(line, "Clicks beside the dial pass through.", centred);
+    store->AddRes(img, kWidgetID, "the gallery's alpha form");
+}
+
+} // namespace
+
+vcl::TForm* NewAlphaWidget(vcl::TComponent* Owner, int X, int Y) {
+    AddWidgetImage();
+    auto* form = new TForm(Owner);
+    auto* alpha = new vadiro::TVaDiroAlphaForm(form);
+    alpha->SetBackground(kWidgetID);
+    form->SetBounds(X, Y, kWidgetW, kWidgetH);
+    // A close button at the card's top right corner, below the transparent band beside the
+    // dial.
+    auto* close = new vadiro::TVaDiroSystemButton(form);
+    close->SetKind(vadiro::TSystemButtonKind::bkClose);
+    close->SetHint("Close");
+    close->Pos()->SetUseDefault(false);
+    close->Pos()->SetAlign(vadiro::TNCCtrlAlign::caRight);
+    close->Pos()->SetXValue(48);
+    close->Pos()->SetYValue(50);
+    return form;
+}
+
 int RenderAlphaFormShot(const std::filesystem::path& out) {
-    const int margin = 24;
+    const int margin = 24, x0 = 200, y0 = 160;
     const gfx::TRect area =
-        gfx::Bounds(200 - margin, 160 - margin, 320 + 2 * margin, 220 + 2 * margin);
+        gfx::Bounds(x0 - margin, y0 - margin, kWidgetW + 2 * margin, kWidgetH + 2 * margin);
     auto wallpaper = std::make_unique<TForm>(nullptr);
     wallpaper->SetBorderStyle(TBorderStyle::bsNone);
     wallpaper->SetColor(gfx::TColor(0x00E3DED8));
     wallpaper->SetBounds(area.Left, area.Top, area.Width(), area.Height());
     wallpaper->Show();
-    auto form = std::make_unique<TForm>(nullptr);
-    auto* alpha = new vadiro::TVaDiroAlphaForm(form.get());
-    form->SetBounds(200, 160, 320, 220);
+    std::unique_ptr<TForm> form(NewAlphaWidget(nullptr, x0, y0));
     form->Show();
     // The first picture comes from the alpha form's timer, 50 ms after the form shows.
     win::testing::ProcessMessages();
     win::testing::AdvanceTime(60);
     win::testing::ProcessMessages();
-    alpha->Invalidate();
     gfx::TBitmap32 desk, shot(area.Width(), area.Height());
     win::testing::CaptureDesktop(desk);
     for (int y = 0; y < area.Height(); ++y)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Forms.h"
 
 #include <filesystem>
 
@@ -11,8 +12,12 @@ namespace gallery {
 // Puts the showcase onto Parent with its top-left at (X, Y); it takes about 480 x 200 pixels.
 void AddPagesShowcase(vcl::TWinControl* Parent, int X, int Y);
 
-// Shows an alpha form (the skin's preview face, 320 x 220) over a light wallpaper window,
-// captures the desktop round it into a PNG at out, and closes both again. 0 on success.
+// A new form (not yet shown) at (X, Y) made into an alpha form by a picture of its own: a card
+// with a round dial rising from its top, 300 x 220 with its shadow, and a close button.
+vcl::TForm* NewAlphaWidget(vcl::TComponent* Owner, int X, int Y);
+
+// Shows the alpha widget over a light wallpaper window, captures the desktop round it into a
+// PNG at out, and closes both again. 0 on success.
 int RenderAlphaFormShot(const std::filesystem::path& out);
 
 } // namespace gallery

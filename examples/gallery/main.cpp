@@ -374,6 +374,12 @@ int main(int argc, char** argv) {
         std::max(vcl::Screen->WorkAreaRect().Left, form->Left() - controls->Width() - 40));
     controls->SetTop(form->Top());
     controls->Show();
+    // The picture-shaped alpha form, right of the gallery form where there is room.
+    const gfx::TRect work = vcl::Screen->WorkAreaRect();
+    vcl::TForm* widget = gallery::NewAlphaWidget(form, 0, 0);
+    widget->SetLeft(std::min(form->Left() + form->Width() + 40, work.Right - widget->Width()));
+    widget->SetTop(form->Top());
+    widget->Show();
     form->OnNextScheme = [&skinned] {
         skinned.Scheme = (skinned.Scheme + 1) % gallery::ColorSchemeCount();
         gallery::ApplyColorScheme(skinned.Settings, skinned.Scheme);
