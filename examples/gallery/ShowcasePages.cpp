@@ -1,6 +1,8 @@
 #include "examples/gallery/ShowcasePages.h"
 
 #include "composite/uVaDiroTabs.h"
+#include "controls/uVaDiroButton.h"
+#include "controls/uVaDiroCheckBox.h"
 #include "controls/uVaDiroLabel.h"
 #include "controls/uVaDiroPanel.h"
 #include "forms/uVaDiroAlphaForm.h"
@@ -45,10 +47,23 @@ void AddPagesShowcase(TWinControl* Parent, int X, int Y) {
         TColor Color;
         uint8_t Alpha;
         const char* Text;
+        const char* Options[3];
     } pages[] = {
-        {"General", 0x00FFFFFF, 192, "A sheet tints the control's background with its colour."},
-        {"Appearance", 0x00F0D8C0, 160, "This one is bluish, at a lower opacity."},
-        {"Advanced", 0x00C0E8D0, 224, "Ctrl+Tab and Ctrl+Shift+Tab page through."},
+        {"General",
+         0x00FFFFFF,
+         192,
+         "A sheet tints the control's background with its colour.",
+         {"Start with the system", "Check for updates", "Show tips"}},
+        {"Appearance",
+         0x00F0D8C0,
+         160,
+         "This one is bluish, at a lower opacity.",
+         {"Follow the system theme", "Large title bar", "Animate menus"}},
+        {"Advanced",
+         0x00C0E8D0,
+         224,
+         "Ctrl+Tab and Ctrl+PageDown page through.",
+         {"Keep a log", "Use the proxy", "Send reports"}},
     };
     for (const Page& p : pages) {
         auto* s = new vadiro::TVaDiroTabSheet(Parent);
@@ -56,11 +71,28 @@ void AddPagesShowcase(TWinControl* Parent, int X, int Y) {
         s->SetCaption(p.Caption);
         s->SetColor(p.Color);
         s->SetAlpha(p.Alpha);
-        Caption(s, 16, 16, p.Text);
+        Caption(s, 16, 14, p.Text);
+        // A translucent group: the sheet's tint shows through it and through its boxes.
         auto* panel = new vadiro::TVaDiroPanel(Parent);
         panel->SetParent(s);
-        panel->SetBounds(16, 48, 200, 80);
+        panel->SetBounds(16, 40, 240, 96);
         panel->SetAlpha(96);
+        for (int i = 0; i < 3; ++i) {
+            auto* box = new vadiro::TVaDiroCheckBox(Parent);
+            box->SetParent(panel);
+            box->SetBounds(12, 12 + i * 26, 210, 18);
+            box->Font()->SetColor(0x404040);
+            box->SetCaption(p.Options[i]);
+            box->SetChecked(i != 1);
+        }
+        auto* apply = new vadiro::TVaDiroButton(Parent);
+        apply->SetParent(s);
+        apply->SetBounds(280, 104, 84, 30);
+        apply->SetCaption("Apply");
+        auto* reset = new vadiro::TVaDiroButton(Parent);
+        reset->SetParent(s);
+        reset->SetBounds(372, 104, 84, 30);
+        reset->SetCaption("Reset");
     }
     pc->UpDateTabs();
     pc->SetActivePageIndex(0);
