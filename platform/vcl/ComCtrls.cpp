@@ -575,16 +575,35 @@ void TPageControl::Change() {
     if (alive) TCustomTabControl::Change();
 }
 
+int TPageControl::DialogKeyPageStep(const TMessage& Message) const {
+    if (Message.Msg != CM_DIALOGKEY || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0)
+        return 0;
+    int step = 0;
+    switch (WORD(Message.WParam)) {
+    case VK_TAB:
+        step = GetKeyState(VK_SHIFT) >= 0 ? 1 : -1;
+        break;
+    case VK_NEXT:
+        step = 1;
+        break;
+    case VK_PRIOR:
+        step = -1;
+        break;
+    default:
+        return 0;
+    }
+    // Only while the focus is here or on a control inside: the form offers the key to every
+    // control.
+    HWND focus = GetFocus();
+    if (!HandleAllocated() || !focus || (focus != FHandle && !IsChild(FHandle, focus))) return 0;
+    return step;
+}
+
 void TPageControl::Dispatch(TMessage& Message) {
-    if (Message.Msg == CM_DIALOGKEY && WORD(Message.WParam) == VK_TAB &&
-        GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
-        // Ctrl+Tab pages through while the focus is here or on a control inside.
-        HWND focus = GetFocus();
-        if (HandleAllocated() && focus && (focus == FHandle || IsChild(FHandle, focus))) {
-            SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
-            Message.Result = 1;
-            return;
-        }
+    if (int step = DialogKeyPageStep(Message)) {
+        SelectNextPage(step > 0);
+        Message.Result = 1;
+        return;
     }
     TCustomTabControl::Dispatch(Message);
 }

@@ -185,6 +185,9 @@ protected:
     void InsertPage(TTabSheet* Page);
     void RemovePage(TTabSheet* Page);
     void ShowActivePage();
+    // For a CM_DIALOGKEY while the focus is on the control or inside it: 1 for Ctrl+Tab and
+    // Ctrl+PageDown (the next page), -1 for Ctrl+Shift+Tab and Ctrl+PageUp, else 0.
+    int DialogKeyPageStep(const TMessage& Message) const;
 
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;

@@ -1,7 +1,8 @@
 // The page control: tab layout per tab position and in several rows, the display area the pages
-// fill, selection by mouse (and refusal through OnChanging), Ctrl+Tab from a control inside a
-// page and Ctrl+PageDown on the focused control.
+// fill, selection by mouse (and refusal through OnChanging), Ctrl+Tab and Ctrl+PageDown/Up from
+// a control inside a page and on the focused control.
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "vcl/VclTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,56 @@ TEST_F(PageControl, DeletingPagesMovesTheActivePageOn) {
     delete pc;
     pc = nullptr;
     wt::ProcessMessages();
+}
+
+TEST_F(PageControl, CtrlPageDownAndUpFromControlsOnThePages) {
+    Make(3);
+    auto* list = new TListBox(F);
+    list->SetParent(pc->Pages(0));
+    list->SetBounds(5, 5, 100, 60);
+    for (int i = 0; i < 20; ++i)
+        list->Items()->Add("Item " + std::to_string(i));
+    list->SetItemIndex(0);
+    auto* other = new vcltest::TLogWin(F);
+    other->SetParent(pc->Pages(1));
+    other->SetBounds(5, 5, 50, 20);
+    wt::ProcessMessages();
+    list->SetFocus();
+    // PageDown alone stays with the list.
+    wt::Key(win::VK_NEXT);
+    wt::ProcessMessages();
+    int item = list->ItemIndex();
+    EXPECT_GT(item, 0);
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    // With Ctrl the page control takes it, once, and the list stays where it was.
+    wt::KeyDown(win::VK_CONTROL);
+    wt::Key(win::VK_NEXT);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    EXPECT_EQ(list->ItemIndex(), item);
+    other->SetFocus();
+    wt::Key(win::VK_PRIOR);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    // Backwards from the first page wraps round to the last.
+    list->SetFocus();
+    wt::Key(win::VK_PRIOR);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 2);
+    EXPECT_EQ(list->ItemIndex(), item);
+    // Outside the page control the keys are the focused control's own.
+    pc->SetActivePageIndex(0);
+    auto* outside = new TListBox(F);
+    outside->SetParent(F);
+    outside->SetBounds(320, 10, 60, 60);
+    for (int i = 0; i < 20; ++i)
+        outside->Items()->Add("Item " + std::to_string(i));
+    wt::ProcessMessages();
+    outside->SetFocus();
+    wt::Key(win::VK_NEXT);
+    wt::KeyUp(win::VK_CONTROL);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
 }
 
 } // namespace
