@@ -82,6 +82,17 @@ void TCustomTabControl::SetOwnerDraw(bool Value) {
     Invalidate();
 }
 
+void TCustomTabControl::SetHotTrack(bool Value) {
+    FHotTrack = Value;
+    if (!Value) SetHotIndex(-1);
+}
+
+void TCustomTabControl::SetHotIndex(int Value) {
+    if (FHotIndex == Value) return;
+    FHotIndex = Value;
+    Invalidate();
+}
+
 void TCustomTabControl::SetStyle(TTabStyle Value) {
     FStyle = Value;
     Invalidate();
@@ -233,6 +244,13 @@ void TCustomTabControl::Dispatch(TMessage& Message) {
         TWinControl::Dispatch(Message);
         TabsChanged();
         return;
+    case WM_MOUSEMOVE:
+        if (FHotTrack)
+            SetHotIndex(HitTest({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
+        break;
+    case CM_MOUSELEAVE:
+        SetHotIndex(-1);
+        break;
     default:
         break;
     }
@@ -366,6 +384,7 @@ void TCustomTabControl::PaintWindow(HDC DC) {
             c.Brush()->SetStyle(TBrushStyle::bsClear);
         }
         c.Rectangle(r);
+        c.Font()->SetColor(i == FHotIndex && i != FCurSel ? gfx::clHotLight : Font()->Color());
         std::string s = TabCaption(i);
         c.TextOut(r.Left + (r.Width() - c.TextWidth(s)) / 2,
                   r.Top + (r.Height() - c.TextHeight(s)) / 2, s);

@@ -61,8 +61,9 @@ public:
     void SetTabHeight(int Value);
     int TabWidth() const { return FTabWidth; }
     void SetTabWidth(int Value);
+    // Whether the tab under the mouse shows its caption in the hot colour.
     bool HotTrack() const { return FHotTrack; }
-    void SetHotTrack(bool Value) { FHotTrack = Value; }
+    void SetHotTrack(bool Value);
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool Value);
     TTabStyle Style() const { return FStyle; }
@@ -100,9 +101,12 @@ protected:
     int FCurSel = -1;
     // The tab a user's change is about to select, while TCN_SELCHANGING is asked; -1 otherwise.
     int FPendingSel = -1;
+    // The tab under the mouse while HotTrack is on; -1 otherwise.
+    int FHotIndex = -1;
 
 private:
     void Layout();
+    void SetHotIndex(int Value);
     int HitTest(TPoint P);
     int ItemHeight();
     int ItemLength(int Index);

@@ -198,4 +198,52 @@ TEST_F(PageControl, CtrlPageDownAndUpFromControlsOnThePages) {
     EXPECT_EQ(pc->ActivePageIndex(), 0);
 }
 
+// Pixels of the hot caption colour in a tab of the control, as the screen shows it.
+int HotPixels(TPageControl* Pc, int Tab) {
+    gfx::TBitmap32 shot;
+    wt::CaptureWindow(Pc->Handle(), shot);
+    const gfx::TColor32 hot = gfx::Color32(gfx::ColorToRGB(gfx::clHotLight));
+    TRect r = Pc->TabRect(Tab);
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if ((shot.Pixel(x, y) | 0xFF000000u) == hot) ++n;
+    return n;
+}
+
+TEST_F(PageControl, HotTrackLightsTheTabUnderTheMouseUntilItLeaves) {
+    Make(3);
+    auto hover = [&](int Tab) {
+        TRect r = pc->TabRect(Tab);
+        TPoint p = pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        wt::MoveMouse(p.X, p.Y);
+        wt::ProcessMessages();
+    };
+    // Off by default.
+    hover(1);
+    EXPECT_EQ(HotPixels(pc, 1), 0);
+    pc->SetHotTrack(true);
+    hover(2);
+    EXPECT_EQ(HotPixels(pc, 1), 0);
+    EXPECT_GT(HotPixels(pc, 2), 0);
+    hover(1);
+    EXPECT_GT(HotPixels(pc, 1), 0);
+    EXPECT_EQ(HotPixels(pc, 2), 0);
+    // The selected tab keeps its own look.
+    hover(0);
+    EXPECT_EQ(HotPixels(pc, 0), 0);
+    // Leaving the control, or switching tracking off, leaves no tab hot.
+    hover(2);
+    ASSERT_GT(HotPixels(pc, 2), 0);
+    TPoint out = F->ClientToScreen({390, 290});
+    wt::MoveMouse(out.X, out.Y);
+    wt::ProcessMessages();
+    EXPECT_EQ(HotPixels(pc, 2), 0);
+    hover(2);
+    ASSERT_GT(HotPixels(pc, 2), 0);
+    pc->SetHotTrack(false);
+    wt::ProcessMessages();
+    EXPECT_EQ(HotPixels(pc, 2), 0);
+}
+
 } // namespace
