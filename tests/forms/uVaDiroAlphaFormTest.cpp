@@ -283,4 +283,29 @@ TEST_F(AlphaFormTitleBar, RegistrationsCloseTogetherGiveOneDraw) {
     A->SaveBitmap = nullptr;
 }
 
+TEST_F(AlphaFormTitleBar, AControlThatRemovesItselfLeavesThePicture) {
+    auto dot = std::make_shared<TVaDiroImage>();
+    dot->SetSize(6, 6);
+    dot->Clear(0xFFE02020);
+    TVaDiroResManagerObj()->OnGetImage = [this, dot](TObject*, const std::string& Id,
+                                                     std::shared_ptr<TVaDiroImage>& Image) {
+        if (Id == "AlphaFace") Image = Face;
+        if (Id == "Dot") Image = dot;
+    };
+    auto* image = new TVaDiroNCImage(F);
+    image->SetPicture("Dot");
+    image->Pos()->SetXValue(40);
+    image->Pos()->SetYValue(40);
+    gfx::TBitmap32 saved;
+    A->SaveBitmap = &saved;
+    Settle();
+    ASSERT_EQ(saved.Pixel(42, 42), 0xFFE02020u);
+    vcl::TComponentRef<TVaDiroNCImage> alive(image);
+    image->RemoveSelf();
+    wt::ProcessMessages();
+    ASSERT_FALSE(alive);
+    EXPECT_EQ(saved.Pixel(42, 42), 0xFF2040C0u);
+    A->SaveBitmap = nullptr;
+}
+
 } // namespace
