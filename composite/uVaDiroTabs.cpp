@@ -374,14 +374,10 @@ void TVaDiroPageControl::Dispatch(TMessage& Message) {
         if (alive) TestActive(-1, -1, false);
         return;
     case vcl::CM_DIALOGKEY:
-        if (WORD(Message.WParam) == VK_TAB && GetKeyState(VK_CONTROL) < 0 &&
-            GetKeyState(VK_MENU) >= 0) {
-            HWND focus = GetFocus();
-            if (HandleAllocated() && focus && (focus == FHandle || IsChild(FHandle, focus))) {
-                SelectNextPage(GetKeyState(VK_SHIFT) >= 0, true);
-                Message.Result = 1;
-                return;
-            }
+        if (int step = DialogKeyPageStep(Message)) {
+            SelectNextPage(step > 0, true);
+            Message.Result = 1;
+            return;
         }
         break;
     default:

@@ -62,6 +62,13 @@ void TKvDokAlign::WndProc(TMessage& Message) {
         if (Message.Msg == WM_SHOWWINDOW) {
             vcl::TRect r =
                 gfx::Bounds(FForm->Left(), FForm->Top(), FForm->Width(), FForm->Height());
+            // A form hidden at a side lies mostly off its work area, often on the neighbouring
+            // monitor: a docked form is classified against the area it docked in.
+            struct TKeep {
+                bool& Flag;
+                ~TKeep() { Flag = false; }
+            } keep{FKeepDockArea};
+            FKeepDockArea = !FCurAnchors.Empty() && !FDockArea.IsEmpty();
             FForm->Perform(WM_MOVING, 0, LPARAM(&r));
         } else if (Message.Msg == WM_MOVING) {
             WMMoving(Message);
@@ -79,7 +86,7 @@ void TKvDokAlign::WMMoving(TMessage& Msg) {
 // panel on the left). The move loop places the window by its top-left corner, so a clamp at
 // the left or right edge moves the whole rectangle and the width stays.
 void TKvDokAlign::DoAlign(vcl::TRect& ARect) {
-    vcl::TRect wa = WorkArea();
+    vcl::TRect wa = FKeepDockArea ? FDockArea : WorkArea();
     FDockArea = wa;
     int w = FForm->Width(), h = FForm->Height();
     if (FAnchors.Contains(TAnchorKind::akLeft)) {

@@ -50,6 +50,8 @@ protected:
     vcl::TAnchors FAnchors{vcl::TAnchorKind::akTop};
     // The work area the form was last aligned in.
     vcl::TRect FDockArea;
+    // Set while a showing classifies a docked form against FDockArea.
+    bool FKeepDockArea = false;
 };
 
 } // namespace vadiro

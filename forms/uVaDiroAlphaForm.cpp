@@ -159,9 +159,15 @@ void TVaDiroAlphaForm::NewWndProc(vcl::TMessage& Message) {
             SetTimer(f->Handle(), kDrawTimer, 50, nullptr);
         }
         break;
-    case MM_DESTORYNCCTRL:
-        if (FNCCtrlList->RemoveFromMessage(Message.WParam, f->Handle())) DrawSelf();
+    case MM_DESTORYNCCTRL: {
+        // The control is taken out first and freed from a second message; only once it is
+        // gone does a draw leave it out of the picture (every control the form owns is drawn).
+        bool known = TVaDiroNCCtrlBase::FromMessageParam(Message.WParam) != nullptr;
+        if (!FNCCtrlList->RemoveFromMessage(Message.WParam, f->Handle()) && known && alive &&
+            !TVaDiroNCCtrlBase::FromMessageParam(Message.WParam))
+            DrawSelf();
         break;
+    }
     default:
         break;
     }

@@ -82,6 +82,17 @@ void TCustomTabControl::SetOwnerDraw(bool Value) {
     Invalidate();
 }
 
+void TCustomTabControl::SetHotTrack(bool Value) {
+    FHotTrack = Value;
+    if (!Value) SetHotIndex(-1);
+}
+
+void TCustomTabControl::SetHotIndex(int Value) {
+    if (FHotIndex == Value) return;
+    FHotIndex = Value;
+    Invalidate();
+}
+
 void TCustomTabControl::SetStyle(TTabStyle Value) {
     FStyle = Value;
     Invalidate();
@@ -233,6 +244,13 @@ void TCustomTabControl::Dispatch(TMessage& Message) {
         TWinControl::Dispatch(Message);
         TabsChanged();
         return;
+    case WM_MOUSEMOVE:
+        if (FHotTrack)
+            SetHotIndex(HitTest({GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)}));
+        break;
+    case CM_MOUSELEAVE:
+        SetHotIndex(-1);
+        break;
     default:
         break;
     }
@@ -366,6 +384,7 @@ void TCustomTabControl::PaintWindow(HDC DC) {
             c.Brush()->SetStyle(TBrushStyle::bsClear);
         }
         c.Rectangle(r);
+        c.Font()->SetColor(i == FHotIndex && i != FCurSel ? gfx::clHotLight : Font()->Color());
         std::string s = TabCaption(i);
         c.TextOut(r.Left + (r.Width() - c.TextWidth(s)) / 2,
                   r.Top + (r.Height() - c.TextHeight(s)) / 2, s);
@@ -575,16 +594,35 @@ void TPageControl::Change() {
     if (alive) TCustomTabControl::Change();
 }
 
+int TPageControl::DialogKeyPageStep(const TMessage& Message) const {
+    if (Message.Msg != CM_DIALOGKEY || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0)
+        return 0;
+    int step = 0;
+    switch (WORD(Message.WParam)) {
+    case VK_TAB:
+        step = GetKeyState(VK_SHIFT) >= 0 ? 1 : -1;
+        break;
+    case VK_NEXT:
+        step = 1;
+        break;
+    case VK_PRIOR:
+        step = -1;
+        break;
+    default:
+        return 0;
+    }
+    // Only while the focus is here or on a control inside: the form offers the key to every
+    // control.
+    HWND focus = GetFocus();
+    if (!HandleAllocated() || !focus || (focus != FHandle && !IsChild(FHandle, focus))) return 0;
+    return step;
+}
+
 void TPageControl::Dispatch(TMessage& Message) {
-    if (Message.Msg == CM_DIALOGKEY && WORD(Message.WParam) == VK_TAB &&
-        GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
-        // Ctrl+Tab pages through while the focus is here or on a control inside.
-        HWND focus = GetFocus();
-        if (HandleAllocated() && focus && (focus == FHandle || IsChild(FHandle, focus))) {
-            SelectNextPage(GetKeyState(VK_SHIFT) >= 0);
-            Message.Result = 1;
-            return;
-        }
+    if (int step = DialogKeyPageStep(Message)) {
+        SelectNextPage(step > 0);
+        Message.Result = 1;
+        return;
     }
     TCustomTabControl::Dispatch(Message);
 }

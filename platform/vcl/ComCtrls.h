@@ -61,8 +61,9 @@ public:
     void SetTabHeight(int Value);
     int TabWidth() const { return FTabWidth; }
     void SetTabWidth(int Value);
+    // Whether the tab under the mouse shows its caption in the hot colour.
     bool HotTrack() const { return FHotTrack; }
-    void SetHotTrack(bool Value) { FHotTrack = Value; }
+    void SetHotTrack(bool Value);
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool Value);
     TTabStyle Style() const { return FStyle; }
@@ -100,9 +101,12 @@ protected:
     int FCurSel = -1;
     // The tab a user's change is about to select, while TCN_SELCHANGING is asked; -1 otherwise.
     int FPendingSel = -1;
+    // The tab under the mouse while HotTrack is on; -1 otherwise.
+    int FHotIndex = -1;
 
 private:
     void Layout();
+    void SetHotIndex(int Value);
     int HitTest(TPoint P);
     int ItemHeight();
     int ItemLength(int Index);
@@ -185,6 +189,9 @@ protected:
     void InsertPage(TTabSheet* Page);
     void RemovePage(TTabSheet* Page);
     void ShowActivePage();
+    // For a CM_DIALOGKEY while the focus is on the control or inside it: 1 for Ctrl+Tab and
+    // Ctrl+PageDown (the next page), -1 for Ctrl+Shift+Tab and Ctrl+PageUp, else 0.
+    int DialogKeyPageStep(const TMessage& Message) const;
 
     std::vector<TTabSheet*> FPages;
     TTabSheet* FActivePage = nullptr;

@@ -1655,6 +1655,11 @@ void TWinControl::Dispatch(TMessage& Message) {
         case VK_ESCAPE:
             mask = DLGC_WANTALLKEYS;
             break;
+        case VK_NEXT:
+        case VK_PRIOR:
+            // Ctrl+PageDown/Up page through a page control from any control on its pages.
+            if (GetKeyState(VK_CONTROL) < 0) mask = DLGC_WANTALLKEYS;
+            break;
         default:
             break;
         }

@@ -3,6 +3,7 @@
 // named correctly for clicks and keys, hidden and shown tabs, and the sheet's tinted background
 // as its children see it.
 #include "composite/uVaDiroTabs.h"
+#include "controls/uVaDiroButton.h"
 #include "controls/uVaDiroPanel.h"
 #include "core/uKvComm.h"
 #include "core/uVaDiroIntf.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace vcl;
 using namespace vadiro;
@@ -139,6 +141,39 @@ TEST_F(SkinPages, RefusedChangesKeepThePageAndTheEventNamesThePageToCome) {
     pc->OnChanging = [](TObject*, bool& Allow) { Allow = false; };
     ClickAt(pc->GetItemRect(0).Left + 5, 10);
     EXPECT_EQ(pc->ActivePageIndex(), 1);
+}
+
+TEST_F(SkinPages, CtrlPageDownAndUpFromAButtonOnAPageAskBeforeChanging) {
+    Make(3);
+    std::vector<std::string> named;
+    bool allow = false;
+    pc->OnKvTabChanging = [&](TObject*, TVaDiroTabSheet* Sheet, bool& Allow) {
+        named.push_back(Sheet ? Sheet->Caption() : "none");
+        Allow = allow;
+    };
+    TVaDiroButton* buttons[2];
+    for (int i = 0; i < 2; ++i) {
+        buttons[i] = new TVaDiroButton(F);
+        buttons[i]->SetParent(pc->Pages(i));
+        buttons[i]->SetBounds(10, 10, 80, 24);
+    }
+    wt::ProcessMessages();
+    buttons[0]->SetFocus();
+    ASSERT_EQ(win::GetFocus(), buttons[0]->Handle());
+    wt::KeyDown(win::VK_CONTROL);
+    wt::Key(win::VK_NEXT);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    allow = true;
+    wt::Key(win::VK_NEXT);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    buttons[1]->SetFocus();
+    wt::Key(win::VK_PRIOR);
+    wt::KeyUp(win::VK_CONTROL);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    EXPECT_EQ(named, (std::vector<std::string>{"Page 1", "Page 1", "Page 0"}));
 }
 
 TEST_F(SkinPages, HideTabsMovesLeftTabsToTheTopAndShowTabsRestores) {

@@ -118,4 +118,57 @@ TEST_F(EdgeDocking, TheFormsWindowProcedureComesBackWhenTheComponentGoes) {
     EXPECT_EQ(r.Top, 5);
 }
 
+// Showing a form classifies it again, without moving it: the next tick decides.
+TEST_F(EdgeDocking, ShowingAHiddenFormDocksItAgainWithoutMovingIt) {
+    // A form kept at the top of the first monitor, hidden there before the component came.
+    delete D;
+    D = nullptr;
+    F->Hide();
+    F->SetBounds(100, -498, 300, 500);
+    D = new TKvDokAlign(F);
+    ASSERT_TRUE(D->CurAnchors().Empty());
+    F->Show();
+    EXPECT_EQ(D->CurAnchors(), TAnchors{TAnchorKind::akTop});
+    EXPECT_TRUE(D->Timer()->Enabled());
+    EXPECT_EQ(F->Top(), -498);
+    EXPECT_EQ(F->Left(), 100);
+    Tick(200, 1); // on the strip
+    EXPECT_EQ(F->Top(), 0);
+    Tick(1000, 700);
+    EXPECT_EQ(F->Top(), -498);
+}
+
+// A form docked and hidden at the side of the second monitor lies mostly on the first; hiding
+// and showing it must not take it for a form of the first monitor.
+TEST_F(EdgeDocking, HidingAndShowingKeepsTheEdgeAFormDockedAt) {
+    struct Case {
+        const char* Name;
+        TAnchorKind Edge;
+        int X; // where the drag goes
+        int DockedLeft, HiddenLeft;
+        int StripX; // a point of the visible strip
+    } cases[] = {
+        {"left", TAnchorKind::akLeft, 1940, 1980, 1682, 1981},
+        {"right", TAnchorKind::akRight, 1700, 1620, 1918, 1919},
+    };
+    for (const Case& c : cases) {
+        D->SetAnchors(TAnchors{c.Edge});
+        F->SetBounds(c.X < 1920 ? 1000 : 2400, 300, 300, 500);
+        TRect r = gfx::Bounds(c.X, 300, 300, 500);
+        win::SendMessage(F->Handle(), win::WM_MOVING, 0, win::LPARAM(&r));
+        F->SetBounds(r.Left, r.Top, 300, 500);
+        ASSERT_EQ(F->Left(), c.DockedLeft) << c.Name;
+        Tick(100, 900);
+        ASSERT_EQ(F->Left(), c.HiddenLeft) << c.Name;
+        F->Hide();
+        wt::ProcessMessages();
+        F->Show();
+        wt::ProcessMessages();
+        EXPECT_EQ(D->CurAnchors(), TAnchors{c.Edge}) << c.Name;
+        EXPECT_EQ(F->Left(), c.HiddenLeft) << c.Name;
+        Tick(c.StripX, 400);
+        EXPECT_EQ(F->Left(), c.DockedLeft) << c.Name;
+    }
+}
+
 } // namespace

@@ -1,17 +1,48 @@
 // The alpha form: its shape comes from the picture (clicks pass through transparent pixels),
 // resize bands answer the hit test, a press elsewhere moves the window, the layered style
-// survives a new window handle, and drawing lets no other message run.
+// survives a new window handle, drawing lets no other message run, title-bar controls take
+// the presses over them, and registrations close together give one draw.
 #include "forms/uVaDiroAlphaForm.h"
+#include "forms/uVaDiroNCImage.h"
 #include "resources/uVaDiroResManager.h"
 #include "vcl/VclTestUtil.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace vcl;
 using namespace vadiro;
 namespace wt = win::testing;
 
 namespace {
+
+// A title-bar control that counts the times it is painted and logs its presses.
+class TProbe : public TVaDiroNCCtrlBase {
+public:
+    TProbe(TForm* Owner, std::string AName, std::vector<std::string>& ALog)
+        : TVaDiroNCCtrlBase(Owner), Name(std::move(AName)), Log(ALog) {
+        Pos()->SetXValue(40);
+        Pos()->SetYValue(40);
+    }
+    void Paint(gfx::TBitmap32* Canvas) override {
+        TVaDiroNCCtrlBase::Paint(Canvas);
+        ++Paints;
+    }
+    void LMouseDown() override {
+        Log.push_back(Name + " down");
+        TVaDiroNCCtrlBase::LMouseDown();
+    }
+    void LMouseUp() override {
+        Log.push_back(Name + " up");
+        TVaDiroNCCtrlBase::LMouseUp();
+    }
+    std::string Name;
+    std::vector<std::string>& Log;
+    int Paints = 0;
+};
 
 class AlphaForm : public vcltest::TVclTest {
 protected:
@@ -121,6 +152,160 @@ TEST_F(AlphaForm, DrawingLetsNoOtherMessageRun) {
     EXPECT_TRUE(seen);
     A->SaveBitmap = nullptr;
     F->WindowProc = old;
+}
+
+// A fully opaque face, title-bar controls over (40, 40)-(65, 65) of the form, the mouse
+// parked away from the form.
+class AlphaFormTitleBar : public AlphaForm {
+protected:
+    void SetUp() override {
+        AlphaForm::SetUp();
+        Face->Clear(0xFF2040C0);
+        wt::MoveMouse(10, 10);
+        wt::ProcessMessages();
+    }
+    // Lets the controls register and the window take its picture.
+    void Settle() {
+        wt::ProcessMessages();
+        wt::AdvanceTime(60);
+        wt::ProcessMessages();
+    }
+    // A press at form point (X, Y), a drag by (30, 20) and the release; long after the last
+    // press, so that it is no double click.
+    void PressAndDrag(int X, int Y) {
+        wt::AdvanceTime(1000);
+        wt::ProcessMessages();
+        int x = F->Left() + X, y = F->Top() + Y;
+        wt::MoveMouse(x, y);
+        wt::ProcessMessages();
+        wt::Press(x, y);
+        wt::MoveMouse(x + 30, y + 20);
+        wt::Release(x + 30, y + 20);
+        wt::ProcessMessages();
+    }
+    std::vector<std::string> Log;
+};
+
+TEST_F(AlphaFormTitleBar, APressOverAControlGoesToItAndDoesNotMoveTheWindow) {
+    auto* probe = new TProbe(F, "probe", Log);
+    Settle();
+    ASSERT_TRUE(probe->Hooked());
+    ASSERT_EQ(A->NCCtrlList()->IndexOf(probe), 0);
+    int paints = probe->Paints;
+    wt::MoveMouse(150, 150);
+    wt::ProcessMessages();
+    wt::Click(150, 150);
+    wt::ProcessMessages();
+    EXPECT_EQ(Log, (std::vector<std::string>{"probe down", "probe up"}));
+    // Each press and each release redraws the window (and the control's own repaints too).
+    EXPECT_GE(probe->Paints, paints + 2);
+    // A drag that starts on the control does not move the window; the release away from the
+    // control is not its own.
+    Log.clear();
+    PressAndDrag(50, 50);
+    EXPECT_EQ(Log, (std::vector<std::string>{"probe down"}));
+    EXPECT_EQ(F->Left(), 100);
+    EXPECT_EQ(F->Top(), 100);
+    // Beside the control the press moves the window.
+    Log.clear();
+    PressAndDrag(150, 100);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(F->Left(), 130);
+    EXPECT_EQ(F->Top(), 120);
+}
+
+TEST_F(AlphaFormTitleBar, AnImageThatDoesNotCaptureTheMouseIsPassedOver) {
+    // Listed first, over the same spot as the probe behind it.
+    auto* image = new TVaDiroNCImage(F);
+    image->SetPicture("AlphaFace"); // 6 x 6
+    image->Pos()->SetXValue(40);
+    image->Pos()->SetYValue(40);
+    image->SetCaptureMouse(false);
+    image->OnLMouseDown = [this](TObject*) { Log.push_back("image down"); };
+    auto* probe = new TProbe(F, "probe", Log);
+    Settle();
+    ASSERT_EQ(A->NCCtrlList()->IndexOf(image), 0);
+    ASSERT_EQ(A->NCCtrlList()->IndexOf(probe), 1);
+
+    PressAndDrag(42, 42);
+    EXPECT_EQ(Log, (std::vector<std::string>{"probe down"}));
+    EXPECT_EQ(F->Left(), 100);
+
+    // With nothing behind it, the press moves the window as on a bare face ...
+    Log.clear();
+    probe->SetVisible(false);
+    PressAndDrag(42, 42);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(F->Left(), 130);
+    EXPECT_EQ(F->Top(), 120);
+    // ... and only redraws when moving is off.
+    A->SetEnabledMove(false);
+    PressAndDrag(80, 70);
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(F->Left(), 130);
+
+    // An image that captures the mouse takes the press itself, before the probe.
+    probe->SetVisible(true);
+    image->SetCaptureMouse(true);
+    PressAndDrag(42, 42);
+    ASSERT_FALSE(Log.empty());
+    EXPECT_EQ(Log.front(), "image down");
+    EXPECT_EQ(std::count(Log.begin(), Log.end(), "probe down"), 0);
+}
+
+TEST_F(AlphaFormTitleBar, RegistrationsCloseTogetherGiveOneDraw) {
+    gfx::TBitmap32 saved;
+    A->SaveBitmap = &saved;
+    auto* first = new TProbe(F, "first", Log);
+    wt::ProcessMessages();
+    ASSERT_TRUE(first->Hooked());
+    wt::AdvanceTime(30);
+    wt::ProcessMessages();
+    EXPECT_EQ(first->Paints, 0);
+    // The second registration, 30 ms after the first, starts the wait again.
+    auto* second = new TProbe(F, "second", Log);
+    second->Pos()->SetXValue(100);
+    wt::ProcessMessages();
+    ASSERT_TRUE(second->Hooked());
+    wt::AdvanceTime(30);
+    wt::ProcessMessages();
+    EXPECT_EQ(first->Paints, 0);
+    EXPECT_EQ(saved.Width(), 0);
+    wt::AdvanceTime(25);
+    wt::ProcessMessages();
+    EXPECT_EQ(first->Paints, 1);
+    EXPECT_EQ(second->Paints, 1);
+    EXPECT_EQ(saved.Width(), 300);
+    // The timer fired once only.
+    wt::AdvanceTime(500);
+    wt::ProcessMessages();
+    EXPECT_EQ(first->Paints, 1);
+    A->SaveBitmap = nullptr;
+}
+
+TEST_F(AlphaFormTitleBar, AControlThatRemovesItselfLeavesThePicture) {
+    auto dot = std::make_shared<TVaDiroImage>();
+    dot->SetSize(6, 6);
+    dot->Clear(0xFFE02020);
+    TVaDiroResManagerObj()->OnGetImage = [this, dot](TObject*, const std::string& Id,
+                                                     std::shared_ptr<TVaDiroImage>& Image) {
+        if (Id == "AlphaFace") Image = Face;
+        if (Id == "Dot") Image = dot;
+    };
+    auto* image = new TVaDiroNCImage(F);
+    image->SetPicture("Dot");
+    image->Pos()->SetXValue(40);
+    image->Pos()->SetYValue(40);
+    gfx::TBitmap32 saved;
+    A->SaveBitmap = &saved;
+    Settle();
+    ASSERT_EQ(saved.Pixel(42, 42), 0xFFE02020u);
+    vcl::TComponentRef<TVaDiroNCImage> alive(image);
+    image->RemoveSelf();
+    wt::ProcessMessages();
+    ASSERT_FALSE(alive);
+    EXPECT_EQ(saved.Pixel(42, 42), 0xFF2040C0u);
+    A->SaveBitmap = nullptr;
 }
 
 } // namespace

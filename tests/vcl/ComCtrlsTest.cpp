@@ -1,7 +1,8 @@
 // The page control: tab layout per tab position and in several rows, the display area the pages
-// fill, selection by mouse (and refusal through OnChanging), Ctrl+Tab from a control inside a
-// page and Ctrl+PageDown on the focused control.
+// fill, selection by mouse (and refusal through OnChanging), Ctrl+Tab and Ctrl+PageDown/Up from
+// a control inside a page and on the focused control.
 #include "platform/vcl/ComCtrls.h"
+#include "platform/vcl/StdCtrls.h"
 #include "vcl/VclTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,104 @@ TEST_F(PageControl, DeletingPagesMovesTheActivePageOn) {
     delete pc;
     pc = nullptr;
     wt::ProcessMessages();
+}
+
+TEST_F(PageControl, CtrlPageDownAndUpFromControlsOnThePages) {
+    Make(3);
+    auto* list = new TListBox(F);
+    list->SetParent(pc->Pages(0));
+    list->SetBounds(5, 5, 100, 60);
+    for (int i = 0; i < 20; ++i)
+        list->Items()->Add("Item " + std::to_string(i));
+    list->SetItemIndex(0);
+    auto* other = new vcltest::TLogWin(F);
+    other->SetParent(pc->Pages(1));
+    other->SetBounds(5, 5, 50, 20);
+    wt::ProcessMessages();
+    list->SetFocus();
+    // PageDown alone stays with the list.
+    wt::Key(win::VK_NEXT);
+    wt::ProcessMessages();
+    int item = list->ItemIndex();
+    EXPECT_GT(item, 0);
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    // With Ctrl the page control takes it, once, and the list stays where it was.
+    wt::KeyDown(win::VK_CONTROL);
+    wt::Key(win::VK_NEXT);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    EXPECT_EQ(list->ItemIndex(), item);
+    other->SetFocus();
+    wt::Key(win::VK_PRIOR);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+    // Backwards from the first page wraps round to the last.
+    list->SetFocus();
+    wt::Key(win::VK_PRIOR);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 2);
+    EXPECT_EQ(list->ItemIndex(), item);
+    // Outside the page control the keys are the focused control's own.
+    pc->SetActivePageIndex(0);
+    auto* outside = new TListBox(F);
+    outside->SetParent(F);
+    outside->SetBounds(320, 10, 60, 60);
+    for (int i = 0; i < 20; ++i)
+        outside->Items()->Add("Item " + std::to_string(i));
+    wt::ProcessMessages();
+    outside->SetFocus();
+    wt::Key(win::VK_NEXT);
+    wt::KeyUp(win::VK_CONTROL);
+    wt::ProcessMessages();
+    EXPECT_EQ(pc->ActivePageIndex(), 0);
+}
+
+// Pixels of the hot caption colour in a tab of the control, as the screen shows it.
+int HotPixels(TPageControl* Pc, int Tab) {
+    gfx::TBitmap32 shot;
+    wt::CaptureWindow(Pc->Handle(), shot);
+    const gfx::TColor32 hot = gfx::Color32(gfx::ColorToRGB(gfx::clHotLight));
+    TRect r = Pc->TabRect(Tab);
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            if ((shot.Pixel(x, y) | 0xFF000000u) == hot) ++n;
+    return n;
+}
+
+TEST_F(PageControl, HotTrackLightsTheTabUnderTheMouseUntilItLeaves) {
+    Make(3);
+    auto hover = [&](int Tab) {
+        TRect r = pc->TabRect(Tab);
+        TPoint p = pc->ClientToScreen({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+        wt::MoveMouse(p.X, p.Y);
+        wt::ProcessMessages();
+    };
+    // Off by default.
+    hover(1);
+    EXPECT_EQ(HotPixels(pc, 1), 0);
+    pc->SetHotTrack(true);
+    hover(2);
+    EXPECT_EQ(HotPixels(pc, 1), 0);
+    EXPECT_GT(HotPixels(pc, 2), 0);
+    hover(1);
+    EXPECT_GT(HotPixels(pc, 1), 0);
+    EXPECT_EQ(HotPixels(pc, 2), 0);
+    // The selected tab keeps its own look.
+    hover(0);
+    EXPECT_EQ(HotPixels(pc, 0), 0);
+    // Leaving the control, or switching tracking off, leaves no tab hot.
+    hover(2);
+    ASSERT_GT(HotPixels(pc, 2), 0);
+    TPoint out = F->ClientToScreen({390, 290});
+    wt::MoveMouse(out.X, out.Y);
+    wt::ProcessMessages();
+    EXPECT_EQ(HotPixels(pc, 2), 0);
+    hover(2);
+    ASSERT_GT(HotPixels(pc, 2), 0);
+    pc->SetHotTrack(false);
+    wt::ProcessMessages();
+    EXPECT_EQ(HotPixels(pc, 2), 0);
 }
 
 } // namespace
