@@ -196,8 +196,8 @@ vcl::TForm* NewAlphaWidget(vcl::TComponent* Owner, int X, int Y) {
     close->SetHint("Close");
     close->Pos()->SetUseDefault(false);
     close->Pos()->SetAlign(vadiro::TNCCtrlAlign::caRight);
-    close->Pos()->SetXValue(48);
-    close->Pos()->SetYValue(50);
+    close->Pos()->SetXValue(62);
+    close->Pos()->SetYValue(54);
     return form;
 }
 

@@ -2,7 +2,9 @@
 // transparent pixels of its picture show that form, opaque ones the picture, half-transparent
 // ones a blend of the two; a drag by an opaque part moves the window, and a click through a
 // transparent pixel reaches the form below.
+#include "examples/gallery/ShowcasePages.h"
 #include "forms/uVaDiroAlphaForm.h"
+#include "forms/uVaDiroNCButton.h"
 #include "platform/vcl/Forms.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/SdlBackend.h"
@@ -56,19 +58,11 @@ gfx::TColor32 Blend() {
     return r;
 }
 
-class SdlAlphaForm : public ::testing::Test {
+class SdlAlphaForm : public TRealWindowTest<true> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(true); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         if (Sdl->AlphaMode() != TSdlAlphaMode::Composited)
             GTEST_SKIP() << "no compositor: the picture's alpha cannot be blended";
         // The picture at the form's own size, so that stretching it changes nothing.
@@ -109,19 +103,10 @@ protected:
         if (Below) Below->WindowProc = BelowProc;
         Below.reset();
         vadiro::TVaDiroResManagerObj()->OnGetImage = nullptr;
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        TRealWindowTest::TearDown();
     }
-    RECT FormRect() {
-        RECT r;
-        GetWindowRect(Form->Handle(), &r);
-        return r;
-    }
+    RECT FormRect() { return WindowRectOf(Form->Handle()); }
 
-    static inline TXServer* Server = nullptr;
-    std::optional<TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<vcl::TForm> Below;
     vcl::TWndMethod BelowProc;
     int BelowPresses = 0;
@@ -155,12 +140,8 @@ TEST_F(SdlAlphaForm, PictureIsBlendedOverTheFormBelowADragMovesItAndClicksPassTh
 
     // A drag by the opaque part between hole and pane moves the window; the gesture is queued
     // whole (the move loop runs inside the press and returns with the release).
-    POINT grab{before.Left + 120, before.Top + 80};
-    Server->MovePointer(grab.X, grab.Y);
-    Server->Button(1, true);
-    for (int step = 1; step <= 4; ++step)
-        Server->MovePointer(grab.X + 15 * step, grab.Y + 10 * step);
-    Server->Button(1, false);
+    const POINT grab{before.Left + 120, before.Top + 80};
+    Drag(grab, {grab.X + 60, grab.Y + 40});
     ASSERT_TRUE(PumpUntil(
         *Sdl,
         [&] { return FormRect().Left == before.Left + 60 && FormRect().Top == before.Top + 40; }))
@@ -178,6 +159,80 @@ TEST_F(SdlAlphaForm, PictureIsBlendedOverTheFormBelowADragMovesItAndClicksPassTh
         << "the form below got " << BelowPresses << " presses";
     EXPECT_EQ(FormRect().Left, after.Left);
     EXPECT_EQ(FormRect().Top, after.Top);
+}
+
+// The gallery's picture-shaped widget on a light wallpaper, as a person meets it: the screen
+// shows what the window system composed, a press on the card beside its text drags it, the
+// close button lights under the pointer and closes it.
+class SdlAlphaWidget : public TRealWindowTest<true> {
+protected:
+    void SetUp() override {
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
+        if (Sdl->AlphaMode() != TSdlAlphaMode::Composited)
+            GTEST_SKIP() << "no compositor: the picture's alpha cannot be blended";
+        Wallpaper = std::make_unique<vcl::TForm>(nullptr);
+        Wallpaper->SetBorderStyle(vcl::TBorderStyle::bsNone);
+        Wallpaper->SetColor(vcl::TColor(0x00E3DED8));
+        Wallpaper->SetBounds(40, 40, 600, 440);
+        Wallpaper->Show();
+        Form.reset(gallery::NewAlphaWidget(nullptr, 120, 100));
+        Form->Show();
+        ASSERT_TRUE(PumpUntil(*Sdl, [&] {
+            return Sdl->NativeWindow(Wallpaper->Handle()) && Sdl->NativeWindow(Form->Handle());
+        })) << "the widget never showed";
+    }
+    void TearDown() override {
+        Form.reset();
+        Wallpaper.reset();
+        TRealWindowTest::TearDown();
+    }
+    RECT FormRect() { return WindowRectOf(Form->Handle()); }
+    // The screen round the widget, saved beside the test binary with the gallery's pictures.
+    void SaveScreen(const std::string& Name) {
+        const RECT r = FormRect();
+        gfx::TBitmap32 shot;
+        if (!Server->ReadScreen(gfx::Rect(r.Left - 20, r.Top - 20, r.Right + 20, r.Bottom + 20),
+                                shot))
+            return;
+        std::filesystem::create_directories("sdl_gallery");
+        win::testing::SaveCapture(shot, std::filesystem::path("sdl_gallery") / (Name + ".png"));
+    }
+
+    std::unique_ptr<vcl::TForm> Wallpaper;
+    std::unique_ptr<vcl::TForm> Form;
+};
+
+TEST_F(SdlAlphaWidget, ShowsItsShapeMovesByTheCardAndClosesByItsButton) {
+    const RECT before = FormRect();
+    EXPECT_TRUE(ScreenMatches(Form->Handle()));
+    SaveScreen("alpha_form");
+    // Beside the dial the picture is transparent: the wallpaper shows there.
+    gfx::TBitmap32 corner;
+    ASSERT_TRUE(Server->ReadScreen(gfx::Bounds(before.Left + 20, before.Top + 10, 1, 1), corner));
+    EXPECT_TRUE(Near(corner.Pixel(0, 0), 0xFFD8DEE3u)) << Hex(corner.Pixel(0, 0));
+    // Dragged by the card below its text.
+    const POINT grab{before.Left + 60, before.Top + 185};
+    Drag(grab, {grab.X + 80, grab.Y + 20});
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return FormRect().Left == before.Left + 80; }))
+        << "the widget is at " << FormRect().Left << ", " << FormRect().Top;
+    EXPECT_EQ(FormRect().Top, before.Top + 20);
+    EXPECT_TRUE(ScreenMatches(Form->Handle()));
+    // The close button, found by its place on the card, closes the widget.
+    vadiro::TVaDiroSystemButton* close = nullptr;
+    for (int i = 0; i < Form->ComponentCount(); ++i)
+        if (auto* b = dynamic_cast<vadiro::TVaDiroSystemButton*>(Form->Components(i))) close = b;
+    ASSERT_NE(close, nullptr);
+    const RECT r = FormRect(), c = close->GetRect();
+    const POINT middle{r.Left + (c.Left + c.Right) / 2, r.Top + (c.Top + c.Bottom) / 2};
+    Server->MovePointer(middle.X - 20, middle.Y + 30);
+    Server->MovePointer(middle.X, middle.Y);
+    ASSERT_TRUE(PumpUntil(*Sdl, [&] { return close->State() == vadiro::TNCButtonState::bsHot; }));
+    EXPECT_TRUE(ScreenMatches(Form->Handle()));
+    SaveScreen("alpha_form_close_hot");
+    Server->Button(1, true);
+    Server->Button(1, false);
+    EXPECT_TRUE(PumpUntil(*Sdl, [&] { return !IsWindowVisible(Form->Handle()); })) << "not closed";
 }
 
 } // namespace
