@@ -122,7 +122,8 @@ HWND TKvDokAlign::FindCurHWMD(const vcl::TPoint& Pos) {
 }
 
 void TKvDokAlign::fOnTimer(vcl::TObject*) {
-    if (!Working()) return;
+    // A hidden form is left where it is: the next showing classifies it again.
+    if (!Working() || !FForm->Visible()) return;
     POINT p{};
     GetCursorPos(&p);
     bool over = FindCurHWMD(p) == FForm->Handle();

@@ -92,7 +92,7 @@ TEST_F(EdgeDocking, CornerClassifiesAsLeftAndAFreeDragUndocks) {
     EXPECT_FALSE(D->Timer()->Enabled());
 }
 
-TEST_F(EdgeDocking, NothingMovesWhenMaximizedOrInactive) {
+TEST_F(EdgeDocking, NothingMovesWhenMaximizedHiddenOrInactive) {
     D->SetAnchors(TAnchors{TAnchorKind::akTop});
     Drag(2300, 10);
     ASSERT_EQ(F->Top(), 30);
@@ -102,6 +102,14 @@ TEST_F(EdgeDocking, NothingMovesWhenMaximizedOrInactive) {
     Tick(100, 100);
     EXPECT_EQ(Str(F->BoundsRect()), Str(maxed));
     F->SetWindowState(TWindowState::wsNormal);
+    wt::ProcessMessages();
+    // Hidden while docked and shown: the pointer away from it does not slide it out.
+    Tick(2400, 40);
+    ASSERT_EQ(F->Top(), 30);
+    F->Hide();
+    Tick(100, 100);
+    EXPECT_EQ(F->Top(), 30);
+    F->Show();
     wt::ProcessMessages();
     // Inactive: a drag passes through unchanged and the timer leaves the form alone.
     D->SetActive(false);
