@@ -134,9 +134,14 @@ TVaDiroNCCtrlBase::~TVaDiroNCCtrlBase() {
     // First of all leave every list and the registry, so that no host reaches a control
     // half torn down.
     Registry().erase(FId);
+    const bool listed = !FLists.empty();
     for (TKvNCCtrlList* list : FLists)
         list->Forget(this);
     FLists.clear();
+    // Deleted while a host still drew it (not taken out first): the host draws again without
+    // it, once this destructor is done.
+    if (listed && FForm && !IsDestroying(FForm) && FForm->HandleAllocated())
+        win::PostMessage(FForm->Handle(), MM_NCINVALIDATE, 0, 0);
     FTimer.reset();
     FHintWindow.reset();
     FPos.reset();

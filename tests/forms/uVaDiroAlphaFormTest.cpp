@@ -283,7 +283,9 @@ TEST_F(AlphaFormTitleBar, RegistrationsCloseTogetherGiveOneDraw) {
     A->SaveBitmap = nullptr;
 }
 
-TEST_F(AlphaFormTitleBar, AControlThatRemovesItselfLeavesThePicture) {
+// Whether it removes itself from its own handler or its owner deletes it, a control that goes
+// leaves the window's picture.
+TEST_F(AlphaFormTitleBar, AControlThatGoesLeavesThePicture) {
     auto dot = std::make_shared<TVaDiroImage>();
     dot->SetSize(6, 6);
     dot->Clear(0xFFE02020);
@@ -292,20 +294,26 @@ TEST_F(AlphaFormTitleBar, AControlThatRemovesItselfLeavesThePicture) {
         if (Id == "AlphaFace") Image = Face;
         if (Id == "Dot") Image = dot;
     };
-    auto* image = new TVaDiroNCImage(F);
-    image->SetPicture("Dot");
-    image->Pos()->SetXValue(40);
-    image->Pos()->SetYValue(40);
-    gfx::TBitmap32 saved;
-    A->SaveBitmap = &saved;
-    Settle();
-    ASSERT_EQ(saved.Pixel(42, 42), 0xFFE02020u);
-    vcl::TComponentRef<TVaDiroNCImage> alive(image);
-    image->RemoveSelf();
-    wt::ProcessMessages();
-    ASSERT_FALSE(alive);
-    EXPECT_EQ(saved.Pixel(42, 42), 0xFF2040C0u);
-    A->SaveBitmap = nullptr;
+    for (bool directly : {false, true}) {
+        SCOPED_TRACE(directly ? "deleted directly" : "removed itself");
+        auto* image = new TVaDiroNCImage(F);
+        image->SetPicture("Dot");
+        image->Pos()->SetXValue(40);
+        image->Pos()->SetYValue(40);
+        gfx::TBitmap32 saved;
+        A->SaveBitmap = &saved;
+        Settle();
+        ASSERT_EQ(saved.Pixel(42, 42), 0xFFE02020u);
+        vcl::TComponentRef<TVaDiroNCImage> alive(image);
+        if (directly)
+            delete image;
+        else
+            image->RemoveSelf();
+        wt::ProcessMessages();
+        ASSERT_FALSE(alive);
+        EXPECT_EQ(saved.Pixel(42, 42), 0xFF2040C0u);
+        A->SaveBitmap = nullptr;
+    }
 }
 
 } // namespace
