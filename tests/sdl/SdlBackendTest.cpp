@@ -26,16 +26,6 @@ using gallery::TGalleryForm;
 using namespace sdltest;
 using Clock = std::chrono::steady_clock;
 
-// The screen agrees with the window system's composition (see ScreenAgrees) once what changed
-// has been shown.
-::testing::AssertionResult ScreenMatches(TXServer& x, TSdlBackend& backend, const RECT& rect,
-                                         int tolerance = 3) {
-    std::string why;
-    if (PumpUntil(backend, [&] { return ScreenAgrees(x, rect, tolerance, why); }))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << why;
-}
-
 // The open menu windows, top first.
 std::vector<HWND> OpenMenus() {
     std::vector<HWND> menus;
@@ -59,19 +49,14 @@ void MenuTick(HWND, UINT, uintptr_t id, DWORD) {
 }
 
 // Xvfb for the whole suite; a composited one or a plain one.
-template <bool Composite> class TSdlDesktop : public ::testing::Test {
+template <bool Composite> class TSdlDesktop : public TRealWindowTest<Composite> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(Composite); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
+    using Base = TRealWindowTest<Composite>;
+    using Base::Sdl;
+    using Base::Server;
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        Env.emplace(Server->Name().c_str());
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        Base::SetUp();
+        if (Base::Stopped()) return;
         Form = std::make_unique<TGalleryForm>(nullptr);
         Form->Show();
         ASSERT_TRUE(PumpUntil(*Sdl, [&] {
@@ -80,15 +65,9 @@ protected:
     }
     void TearDown() override {
         Form.reset();
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        Env.reset();
+        Base::TearDown();
     }
-    RECT FormRect() {
-        RECT r;
-        GetWindowRect(Form->Handle(), &r);
-        return r;
-    }
+    RECT FormRect() { return WindowRectOf(Form->Handle()); }
     gfx::TPoint Centre(vcl::TControl* c) {
         return c->ClientToScreen({c->Width() / 2, c->Height() / 2});
     }
@@ -98,9 +77,6 @@ protected:
         Server->Button(1, false);
     }
 
-    static inline TXServer* Server = nullptr;
-    std::optional<TDisplayEnv> Env;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<TGalleryForm> Form;
 };
 
@@ -117,7 +93,7 @@ TEST_F(SdlComposited, FormAndHalfTransparentBadgeAppearAsComposed) {
         desk.Pixel(f.Left + TGalleryForm::kBadgeX + 20, f.Top + TGalleryForm::kBadgeY + 20);
     EXPECT_NE(plate, gfx::Color32(gfx::clBtnFace));
     EXPECT_NE(plate, TGalleryForm::kBadgeColor | 0xFF000000u);
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, f));
+    EXPECT_TRUE(ScreenMatches(f));
 }
 
 TEST_F(SdlComposited, ClickReachesTheButtonAndTheScreenShowsIt) {
@@ -125,7 +101,7 @@ TEST_F(SdlComposited, ClickReachesTheButtonAndTheScreenShowsIt) {
     ASSERT_TRUE(PumpUntil(*Sdl, [&] { return Form->Button()->Clicks() == 1; }))
         << "the click never reached the button";
     EXPECT_EQ(Form->Button()->Caption(), "Clicked 1 time");
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+    EXPECT_TRUE(ScreenMatches(FormRect()));
 }
 
 TEST_F(SdlComposited, HoverFollowsThePointerInAndOutOfTheWindow) {
@@ -276,7 +252,7 @@ TEST_F(SdlComposited, DraggingTheCaptionMovesTheNativeWindowAndItsBadge) {
     RECT badge;
     GetWindowRect(Form->Badge(), &badge);
     EXPECT_EQ(badge.Left, FormRect().Left + TGalleryForm::kBadgeX);
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+    EXPECT_TRUE(ScreenMatches(FormRect()));
 }
 
 // The File menu opened by a click on the bar, its Recent submenu by resting the pointer on
@@ -361,10 +337,10 @@ TEST_F(SdlComposited, ResizingTheFormResizesWhatTheScreenShows) {
     RECT before = FormRect();
     SetWindowPos(Form->Handle(), nullptr, 0, 0, before.Width() + 90, before.Height() + 60,
                  SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+    EXPECT_TRUE(ScreenMatches(FormRect()));
     SetWindowPos(Form->Handle(), nullptr, 0, 0, before.Width() - 100, before.Height() - 50,
                  SWP_NOMOVE | SWP_NOZORDER);
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, FormRect()));
+    EXPECT_TRUE(ScreenMatches(FormRect()));
     // The strip the form gave up shows the desktop again.
     gfx::TBitmap32 desktop, strip;
     ASSERT_TRUE(Server->ReadScreen(gfx::Bounds(1020, 760, 1, 1), desktop));
@@ -386,7 +362,7 @@ TEST_F(SdlComposited, MinimisingHidesTheWindowAndRestoringShowsItAgain) {
     })) << Hex(spot.Pixel(0, 0));
     ShowWindow(Form->Handle(), SW_RESTORE);
     EXPECT_EQ(FormRect(), r);
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, r));
+    EXPECT_TRUE(ScreenMatches(r));
 }
 
 // With no window manager there is no task bar to restore a minimised window from: the
@@ -427,7 +403,7 @@ TEST_F(SdlComposited, MinimisedWithoutAWindowManagerComesBackWhenActivated) {
             << ", badge shown " << Server->Viewable(badge);
         EXPECT_EQ(FormRect(), r);
         EXPECT_EQ(GetActiveWindow(), Form->Handle());
-        EXPECT_TRUE(ScreenMatches(*Server, *Sdl, r));
+        EXPECT_TRUE(ScreenMatches(r));
     }
 }
 
@@ -452,16 +428,16 @@ TEST_F(SdlComposited, ZOrderAndTopmostBandAreKeptOnScreen) {
                                 f.Top + 150, 300, 200, nullptr, 0, nullptr, nullptr);
     ASSERT_TRUE(other);
     RECT all = gfx::UnionRect(f, gfx::Bounds(f.Left + 250, f.Top + 150, 300, 200));
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the new window on top";
+    EXPECT_TRUE(ScreenMatches(all)) << "the new window on top";
     SetActiveWindow(Form->Handle()); // comes to the top, its badge above it
     EXPECT_EQ(GetTopWindow(nullptr), Form->Badge());
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the form raised";
+    EXPECT_TRUE(ScreenMatches(all)) << "the form raised";
     SetWindowPos(other, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SetActiveWindow(Form->Handle());
     EXPECT_EQ(GetTopWindow(nullptr), other);
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the topmost window above the active form";
+    EXPECT_TRUE(ScreenMatches(all)) << "the topmost window above the active form";
     DestroyWindow(other);
-    EXPECT_TRUE(ScreenMatches(*Server, *Sdl, all)) << "the window gone";
+    EXPECT_TRUE(ScreenMatches(all)) << "the window gone";
 }
 
 TEST_F(SdlComposited, FocusMovedByTheDisplayActivatesThatWindow) {

@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/SdlBackend.h"
+#include "tests/sdl/SdlTestUtil.h"
 #include "tests/sdl/XServer.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,11 @@ namespace {
 using namespace win;
 using sdltest::TXServer;
 
-class SdlCursor : public ::testing::Test {
+class SdlCursor : public sdltest::TRealWindowTest<false> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(false); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        if (const char* old = std::getenv("DISPLAY")) OldDisplay = old;
-        setenv("DISPLAY", Server->Name().c_str(), 1);
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         Dpy = XOpenDisplay(Server->Name().c_str());
         ASSERT_NE(Dpy, nullptr);
         Form = std::make_unique<vcl::TForm>(nullptr);
@@ -52,23 +44,9 @@ protected:
         Form.reset();
         if (Dpy) XCloseDisplay(Dpy);
         Dpy = nullptr;
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        if (OldDisplay)
-            setenv("DISPLAY", OldDisplay->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        TRealWindowTest::TearDown();
     }
-    bool Pump(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            win::testing::ProcessMessages();
-            Sdl->Present();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            Sdl->WaitForInput(20);
-        }
-    }
+    bool Pump(const std::function<bool()>& done) { return sdltest::PumpUntil(*Sdl, done); }
     // The cursor the X server shows now: width, height, hot spot and the first pixel.
     struct TShown {
         int W = 0, H = 0, HotX = 0, HotY = 0;
@@ -82,9 +60,6 @@ protected:
         }
         return s;
     }
-    static inline TXServer* Server = nullptr;
-    std::optional<std::string> OldDisplay;
-    TSdlBackend* Sdl = nullptr;
     Display* Dpy = nullptr;
     std::unique_ptr<vcl::TForm> Form;
 };

@@ -4,6 +4,7 @@
 #include "platform/vcl/Forms.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/SdlBackend.h"
+#include "tests/sdl/SdlTestUtil.h"
 #include "tests/sdl/XServer.h"
 
 #include <SDL.h>
@@ -25,20 +26,11 @@ using namespace win;
 using sdltest::TXServer;
 namespace fs = std::filesystem;
 
-class SdlDropWheel : public ::testing::Test {
+class SdlDropWheel : public sdltest::TRealWindowTest<false> {
 protected:
-    static void SetUpTestSuite() { Server = new TXServer(false); }
-    static void TearDownTestSuite() {
-        delete Server;
-        Server = nullptr;
-    }
     void SetUp() override {
-        if (!Server->Ok()) GTEST_SKIP() << Server->Reason();
-        if (const char* old = std::getenv("DISPLAY")) OldDisplay = old;
-        setenv("DISPLAY", Server->Name().c_str(), 1);
-        auto b = std::make_unique<TSdlBackend>();
-        Sdl = b.get();
-        SetBackend(std::move(b));
+        TRealWindowTest::SetUp();
+        if (Stopped()) return;
         Form = std::make_unique<vcl::TForm>(nullptr);
         Form->SetBorderStyle(vcl::TBorderStyle::bsNone);
         Form->SetBounds(100, 100, 300, 150);
@@ -53,30 +45,13 @@ protected:
     }
     void TearDown() override {
         Form.reset();
-        if (Sdl) win::testing::ResetDesktop();
-        Sdl = nullptr;
-        if (OldDisplay)
-            setenv("DISPLAY", OldDisplay->c_str(), 1);
-        else
-            unsetenv("DISPLAY");
+        TRealWindowTest::TearDown();
         if (!Dir.empty()) fs::remove_all(Dir);
     }
-    bool Pump(const std::function<bool()>& done) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (;;) {
-            win::testing::ProcessMessages();
-            Sdl->Present();
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            Sdl->WaitForInput(20);
-        }
-    }
+    bool Pump(const std::function<bool()>& done) { return sdltest::PumpUntil(*Sdl, done); }
     gfx::TPoint Centre(vcl::TControl* c) {
         return c->ClientToScreen({c->Width() / 2, c->Height() / 2});
     }
-    static inline TXServer* Server = nullptr;
-    std::optional<std::string> OldDisplay;
-    TSdlBackend* Sdl = nullptr;
     std::unique_ptr<vcl::TForm> Form;
     vcl::TCustomControl* Left = nullptr;
     vcl::TCustomControl* Right = nullptr;

@@ -115,8 +115,15 @@ protected:
                                 from.Y + (to.Y - from.Y) * step / 4);
         Server->Button(1, false);
     }
-    // The screen agrees with the window system's composition within the window's rectangle
-    // (to within 3 per channel), once the pending messages have run.
+    // The screen agrees with the window system's composition within rect (to within
+    // `tolerance` per channel), once the pending messages have run and what changed is shown.
+    ::testing::AssertionResult ScreenMatches(const win::RECT& rect, int tolerance = 3) {
+        std::string why;
+        if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, rect, tolerance, why); }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << why;
+    }
+    // The same within a window's rectangle, taken anew at each look (it may still be moving).
     ::testing::AssertionResult ScreenMatches(win::HWND wnd) {
         std::string why;
         if (PumpUntil(*Sdl, [&] { return ScreenAgrees(*Server, WindowRectOf(wnd), 3, why); }))
