@@ -8,21 +8,19 @@
 //                   [--scaled 150=skins/default/png@1.5x --scaled 200=... --scaled 300=...]
 //                   [--binary out.bin] [--scaled-binary out.pack] [--cpp out.cpp]
 #include "Catalogue.h"
+#include "ScaledPack.h"
 #include "core/uGR32_Png.h"
 #include "platform/vcl/Streaming.h"
 #include "resources/uVaDiroImageList.h"
 #include "resources/uVaDiroResDM.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -75,54 +73,6 @@ std::unique_ptr<vadiro::TVaDiroResDM> BuildModule(const std::vector<TCatalogueRo
         item->SetBitmap(image);
     }
     return dm;
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) Fail("cannot open " + file.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The renders for scaled screens: every catalogue image in each folder, at the size the store
-// gives that image's variant, with the pixels after the last frame transparent.
-std::vector<uint8_t> BuildScaledPack(const std::vector<TCatalogueRow>& rows,
-                                     const std::vector<uint64_t>& hashes,
-                                     const std::vector<std::pair<int, fs::path>>& folders) {
-    std::vector<std::vector<uint8_t>> files;
-    std::vector<vadiro::TKvScaledImage> entries;
-    for (const auto& [percent, folder] : folders)
-        for (size_t r = 0; r < rows.size(); ++r) {
-            const TCatalogueRow& row = rows[r];
-            const fs::path file = folder / (row.ID + ".png");
-            files.push_back(ReadBytes(file));
-            vadiro::TVaDiroImage image;
-            bool alpha = false;
-            vadiro::LoadPNGintoBitmap32(image, std::span<const uint8_t>(files.back()), alpha);
-            // The rounding of the store's resize: to the nearest pixel, halves to even.
-            const int w = int(std::nearbyint(row.Width * (percent / 100.0)));
-            const int h = int(std::nearbyint(row.Height * (percent / 100.0)));
-            if (image.Width() != w || image.Height() != h)
-                Fail(file.string() + ": the PNG is " + std::to_string(image.Width()) + " x " +
-                     std::to_string(image.Height()) + ", the store's variant is " +
-                     std::to_string(w) + " x " + std::to_string(h));
-            // Frames are cut at (side div frames); what lies after the last is never drawn.
-            const int usedW = row.Vertical ? w : w / row.Frames * row.Frames;
-            const int usedH = row.Vertical ? h / row.Frames * row.Frames : h;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if ((x >= usedW || y >= usedH) && (image.Pixel(x, y) >> 24) != 0)
-                        Fail(file.string() + ": a pixel after the last frame is not transparent");
-            vadiro::TKvScaledImage entry;
-            entry.ResID = row.ID;
-            entry.Percent = percent;
-            entry.SourceWidth = row.Width;
-            entry.SourceHeight = row.Height;
-            entry.SourceHash = hashes[r];
-            entries.push_back(std::move(entry));
-        }
-    for (size_t i = 0; i < entries.size(); ++i)
-        entries[i].Png = files[i];
-    return vadiro::WriteScaledImagePack(entries);
 }
 
 void WriteBinary(const fs::path& file, const std::vector<uint8_t>& data) {
@@ -214,7 +164,8 @@ int main(int argc, char** argv) {
         auto dm = BuildModule(rows, pngDir, hashes);
         std::vector<uint8_t> data = vcl::WriteComponentToBinary(dm.get());
         const std::vector<uint8_t> scaled =
-            scaledDirs.empty() ? std::vector<uint8_t>() : BuildScaledPack(rows, hashes, scaledDirs);
+            scaledDirs.empty() ? std::vector<uint8_t>()
+                               : skinpack::BuildScaledPack(rows, hashes, scaledDirs);
         if (!binary.empty()) WriteBinary(binary, data);
         if (!scaledBinary.empty()) WriteBinary(scaledBinary, scaled);
         if (!cpp.empty()) WriteCpp(cpp, data, scaled, rows);
