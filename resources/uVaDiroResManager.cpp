@@ -143,7 +143,8 @@ bool TakeScaledRender(const std::string& ResID, double Scale, const TBitmap32& S
     // Only the scales themselves (144, 192 and 288 pixels per inch): any other is resized.
     const int percent = ScalePercent(Scale);
     if (Scale != percent / 100.0) return false;
-    const TKvScaledImage* render = FindScaledImage(TrimDPIScaleText(ResID), percent);
+    // Renders are named by plain identifiers: "Mark@DPI300", drawn at 300 %, has none.
+    const TKvScaledImage* render = FindScaledImage(ResID, percent);
     if (!render || render->SourceWidth != Source.Width() ||
         render->SourceHeight != Source.Height() ||
         render->SourceHash != ScaledImageSourceHash(Source))
