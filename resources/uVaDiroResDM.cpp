@@ -112,6 +112,14 @@ TScaledPack& ScaledPack() {
     return pack;
 }
 
+void IndexScaledPack(TScaledPack& Pack) {
+    Pack.Index.clear();
+    for (size_t i = 0; i < Pack.Images.size(); ++i)
+        Pack.Index.emplace(std::make_pair(KvResIDKey(Pack.Images[i].ResID), Pack.Images[i].Percent),
+                           i);
+    Pack.Read = true;
+}
+
 } // namespace
 
 uint64_t ScaledImageSourceHash(const gfx::TBitmap32& Image) {
@@ -193,12 +201,16 @@ std::vector<uint8_t> WriteScaledImagePack(std::span<const TKvScaledImage> Images
 }
 
 void SetScaledImagesStream(std::span<const uint8_t> Data) {
+    // Read before anything changes: a pack that cannot be read is refused, and the store keeps
+    // the renders it had.
+    std::vector<uint8_t> owned(Data.begin(), Data.end());
+    std::vector<TKvScaledImage> images;
+    if (!owned.empty()) images = ReadScaledImagePack(owned);
     TScaledPack& pack = ScaledPack();
-    pack.Owned.assign(Data.begin(), Data.end());
+    pack.Owned = std::move(owned);
     pack.Bytes = pack.Owned;
-    pack.Read = false;
-    pack.Images.clear();
-    pack.Index.clear();
+    pack.Images = std::move(images);
+    IndexScaledPack(pack);
 }
 
 std::span<const uint8_t> ScaledImagesStream() {
@@ -208,18 +220,15 @@ std::span<const uint8_t> ScaledImagesStream() {
 const TKvScaledImage* FindScaledImage(std::string_view ResID, int Percent) {
     TScaledPack& pack = ScaledPack();
     if (!pack.Read) {
-        pack.Read = true;
-        if (!pack.Bytes.empty()) {
-            try {
-                pack.Images = ReadScaledImagePack(pack.Bytes);
-            } catch (const vcl::EReadError&) {
-                // A damaged pack gives no renders: every variant is resized, as without one.
-                pack.Images.clear();
-            }
+        // Only the built-in pack is read here (a pack set is read as it is set); the packer
+        // makes it, so it can only be damaged by a broken build. No renders then: every variant
+        // is resized, as without a pack.
+        try {
+            if (!pack.Bytes.empty()) pack.Images = ReadScaledImagePack(pack.Bytes);
+        } catch (const vcl::EReadError&) {
+            pack.Images.clear();
         }
-        for (size_t i = 0; i < pack.Images.size(); ++i)
-            pack.Index.emplace(
-                std::make_pair(KvResIDKey(pack.Images[i].ResID), pack.Images[i].Percent), i);
+        IndexScaledPack(pack);
     }
     auto it = pack.Index.find({KvResIDKey(ResID), Percent});
     return it == pack.Index.end() ? nullptr : &pack.Images[it->second];

@@ -94,7 +94,8 @@ std::vector<uint8_t> WriteScaledImagePack(std::span<const TKvScaledImage> Images
 // The pack of the built-in skin's renders, compiled into the library with the stored form.
 std::span<const uint8_t> BuiltInScaledImagesStream();
 // The pack the store takes renders from: the built-in one unless another was set. An empty
-// one means no renders. The bytes are copied.
+// one means no renders. The bytes are copied. Throws ReadScaledImagePack's error for a pack it
+// cannot read, keeping the pack it had. Variants the store made already stay as they are.
 void SetScaledImagesStream(std::span<const uint8_t> Data);
 std::span<const uint8_t> ScaledImagesStream();
 // The first render of ResID (compared as identifiers are) for Percent in the current pack;

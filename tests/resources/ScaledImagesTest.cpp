@@ -377,9 +377,18 @@ TEST_F(ScaledStore, GrayAndRestoreTreatTheRenderAsAResizedVariant) {
     EXPECT_TRUE(SamePixels(*at300, *Render("VaDiroRadiobtn", 300)));
 }
 
-TEST_F(ScaledStore, DamagedPackGivesResizedVariants) {
+TEST_F(ScaledStore, UnreadablePackIsRefusedAndTheRendersStay) {
     const std::span<const uint8_t> built = BuiltInScaledImagesStream();
-    ASSERT_GT(built.size(), 100u);
+    const std::vector<uint8_t> truncated(built.begin(), built.end() - 1);
+    EXPECT_THROW(SetScaledImagesStream(truncated), vcl::EReadError);
+    EXPECT_EQ(ScaledImagesStream().size(), built.size());
+    ScaleTo(192);
+    EXPECT_TRUE(
+        SamePixels(*S->GetImageByName("VaDiroCheckBox", true), *Render("VaDiroCheckBox", 200)));
+}
+
+TEST_F(ScaledStore, PackWithoutTheRenderOrWithABrokenOneGivesResizedVariants) {
+    const std::span<const uint8_t> built = BuiltInScaledImagesStream();
     // The first entry is VaDiroCheckBox at 150 %: header 12 bytes, then the name's length and
     // 14 letters, percent, size, fingerprint and length (22 bytes), so its PNG starts at 49.
     std::vector<uint8_t> badPng(built.begin(), built.end());
@@ -389,9 +398,7 @@ TEST_F(ScaledStore, DamagedPackGivesResizedVariants) {
     struct Case {
         const char* what;
         std::vector<uint8_t> pack;
-    } cases[] = {{"truncated", std::vector<uint8_t>(built.begin(), built.end() - 1)},
-                 {"a PNG that cannot be decoded", badPng},
-                 {"none", {}}};
+    } cases[] = {{"a PNG that cannot be decoded", badPng}, {"no pack", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
