@@ -1,9 +1,13 @@
 // Looking skin images up by identifier, as every painter does on every paint: the store's
 // GetImageByName and its indexed IndexOfRes over a store of the built-in catalogue's size (84
 // images) and of 2,000, beside the walk from the first item that compares every identifier
-// trimmed and upper-cased, which the index replaces.
+// trimmed and upper-cased, which the index replaces. And making the 200 % variant of a built-in
+// image: taking the render the library ships beside resizing the 100 % picture.
 #include "core/uGR32_Png.h"
+#include "core/uKvComm.h"
+#include "platform/vcl/Forms.h"
 #include "resources/uVaDiroImageList.h"
+#include "resources/uVaDiroResDM.h"
 #include "resources/uVaDiroResManager.h"
 #include "support/Ratios.h"
 
@@ -93,7 +97,34 @@ void BM_StatMissingFile(benchmark::State& state) {
         benchmark::DoNotOptimize(std::filesystem::is_regular_file("VaDiroScrollbar_bar_42", ec));
 }
 
+// The first look-up of a built-in image on a 200 % screen makes its variant; each iteration
+// makes one (and deletes it again), going round the catalogue. Arg 1 takes the shipped render
+// (decoding its PNG, checking the fingerprint of the 100 % picture), arg 0 resizes as without
+// renders.
+void BM_MakeVariant200(benchmark::State& state) {
+    const bool shipped = state.range(0) != 0;
+    if (!shipped) SetScaledImagesStream({});
+    std::unique_ptr<TVaDiroResDM> module(CreateVaDiroResDM());
+    TVaDiroResManager store;
+    store.SetImageList(module->VaDiroImageListMain());
+    std::vector<std::string> ids;
+    for (int i = 0; i < 84; ++i)
+        ids.push_back(module->VaDiroImageListMain()->Bitmaps()->Items(i)->ResID());
+    gActiveHighDPI = true;
+    vcl::Screen->SetPixelsPerInch(192);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.GetImageByName(ids[i], true));
+        store.Delete(ids[i] + "@DPI200");
+        i = (i + 1) % ids.size();
+    }
+    gActiveHighDPI = false;
+    vcl::Screen->SetPixelsPerInch(96);
+    SetScaledImagesStream(BuiltInScaledImagesStream());
+}
+
 BENCHMARK(BM_GetImageByName)->Arg(84)->Arg(2000);
+BENCHMARK(BM_MakeVariant200)->Arg(1)->Arg(0);
 BENCHMARK(BM_GetImageByFileName);
 BENCHMARK(BM_StatMissingFile);
 BENCHMARK(BM_IndexOfRes)->Arg(84)->Arg(2000);
@@ -111,6 +142,8 @@ const bool kRatios = [] {
                                  "BM_StatMissingFile");
     bench_support::RegisterRatio("GetImageByName of a file / one stat", "BM_GetImageByFileName",
                                  "BM_StatMissingFile");
+    bench_support::RegisterRatio("200 % variant: shipped render / resize", "BM_MakeVariant200/1",
+                                 "BM_MakeVariant200/0");
     return true;
 }();
 

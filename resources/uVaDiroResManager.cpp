@@ -134,6 +134,38 @@ bool IsGenerated(const TVaDiroBitmapItem* Item) {
     return Item->Description() == kAutoAddDescription;
 }
 
+// Puts the shipped render of a built-in image for Scale into Dest, as the resize would put its
+// variant there (blend draw mode, the resize's size); false when there is none: Scale is not
+// one the renders were drawn for, Source is not the image they were drawn from (replaced by
+// the application, or another skin's), or the render cannot be read.
+bool TakeScaledRender(const std::string& ResID, double Scale, const TBitmap32& Source,
+                      TVaDiroImage& Dest) {
+    // Only the scales themselves (144, 192 and 288 pixels per inch): any other is resized.
+    const int percent = ScalePercent(Scale);
+    if (Scale != percent / 100.0) return false;
+    // Renders are named by plain identifiers: "Mark@DPI300", drawn at 300 %, has none.
+    const TKvScaledImage* render = FindScaledImage(ResID, percent);
+    if (!render || render->SourceWidth != Source.Width() ||
+        render->SourceHeight != Source.Height() ||
+        render->SourceHash != ScaledImageSourceHash(Source))
+        return false;
+    TVaDiroImage image;
+    try {
+        bool alpha = false;
+        LoadPNGintoBitmap32(image, render->Png, alpha);
+    } catch (const std::exception&) {
+        return false;
+    }
+    // The size the resize gives: each side scaled and rounded to the nearest pixel, halves to
+    // even (exact products at these scales).
+    if (image.Width() != int(std::nearbyint(Source.Width() * (percent / 100.0))) ||
+        image.Height() != int(std::nearbyint(Source.Height() * (percent / 100.0))))
+        return false;
+    image.SetDrawMode(gfx::TDrawMode::dmBlend);
+    Dest.Assign(image);
+    return true;
+}
+
 } // namespace
 
 // --- Scale suffixes --------------------------------------------------------------------------
@@ -432,6 +464,11 @@ bool TVaDiroResManager::MakeVariant(const std::string& SourceResID, double Scale
         const std::string candidate = SourceResID + KvResDPIScaleToText(TKvResDPIScale(l));
         const int index = MainIndexOfNonGenerated(candidate);
         if (index < 0 || index == Skip) continue;
+        // A built-in image has renders drawn for the common scales, sharper than any resize.
+        if (l == int(TKvResDPIScale::ds100) &&
+            TakeScaledRender(candidate, Scale, *ImageList()->Bitmaps()->Items(index)->Bitmap(),
+                             Dest))
+            return true;
         // The source is drawn for the scale its own suffix names, so the resize covers only
         // what lies between that scale and the screen's.
         const double sourceScale = KvResDPIScaleFactor(GetDPIScaleFromResID(candidate));

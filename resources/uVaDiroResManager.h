@@ -121,7 +121,8 @@ public:
     std::shared_ptr<TVaDiroImage> GetImageRefByFileName(const std::string& FileName);
 
     // The main-list index of the variant of SourceResID for the current screen scale, made
-    // from the best smaller variant when missing; -1 at 100 % or when there is no source.
+    // from the best smaller variant when missing (for a built-in image at 150, 200 or 300 %,
+    // its shipped render); -1 at 100 % or when there is no source.
     virtual int GetResIDByDPIScale(const std::string& SourceResID);
     // The first main-list item of that identifier (trimmed, ASCII case ignored); -1 when none.
     int IndexOfRes(const std::string& ResID) const;
@@ -212,7 +213,8 @@ private:
     int MainIndexOfNonGenerated(const std::string& ResID) const;
     // Resizes the best drawn variant of SourceResID at or below the level of Scale into Dest,
     // by what lies between the source's scale and Scale; false when there is none. Item Skip
-    // is not taken.
+    // is not taken. When that is the 100 % image and it is a built-in one with a render for
+    // Scale (150, 200 or 300 %, see uVaDiroResDM.h), the render is taken instead.
     bool MakeVariant(const std::string& SourceResID, double Scale, TVaDiroImage& Dest, int Skip);
     // The main-list index of Image when it is another item than ResID's (a scale variant of
     // it); -1 otherwise.

@@ -5,7 +5,8 @@ For every line of <skin>/catalogue.tsv: the index runs 0, 1, 2, ... in order, id
 distinct, the SVG source and the PNG exist, the PNG is 8-bit RGBA of the listed size, frames and
 layout agree, columns (or rows) left over after the last frame are fully transparent, and images
 drawn opaque (dmOpaque) have alpha 255 in every pixel.  The catalogue must hold exactly 84 images.
-Optional 200 % renders in png@2x are checked for size when present.
+The renders for 150 %, 200 % and 300 % (png@1.5x, png@2x, png@3x), which the library ships, must
+exist at the size the image store gives a scaled variant, with the same transparent leftovers.
 
 Usage: python3 skins/check.py [skin folder]      (default: skins/default)
 """
@@ -17,6 +18,8 @@ from pathlib import Path
 EXPECTED_COUNT = 84
 LAYOUTS = {"single", "horizontal", "vertical"}
 MODES = {"dmBlend", "dmOpaque"}
+# The renders the library ships for screen scales, by percent.
+SCALED = {150: "png@1.5x", 200: "png@2x", 300: "png@3x"}
 
 
 def read_png(path):
@@ -80,6 +83,39 @@ def read_png(path):
     return w, h, depth, ctype_, interlace, rows
 
 
+def leftover_errors(rows, w, h, frames, layout):
+    """The columns (or rows) after the last frame of a strip must be fully transparent."""
+    if layout == "horizontal" and w % frames:
+        used = (w // frames) * frames
+        if any(a for r in rows for a in r[used * 4 + 3::4]):
+            yield f"columns {used}..{w - 1} after the last frame are not transparent"
+    if layout == "vertical" and h % frames:
+        used = (h // frames) * frames
+        if any(a for r in rows[used:] for a in r[3::4]):
+            yield f"rows {used}..{h - 1} after the last frame are not transparent"
+
+
+def scaled_errors(png, w, h, frames, layout, percent):
+    """A shipped render: 8-bit RGBA at the size the image store gives the variant (each side
+    scaled and rounded to the nearest pixel, halves to even), frames cut as at 100 %."""
+    if not png.is_file():
+        yield "missing"
+        return
+    try:
+        pw, ph, depth, ctype, interlace, rows = read_png(png)
+    except Exception as ex:  # noqa: BLE001 - report any decoding failure
+        yield f"unreadable ({ex})"
+        return
+    if rows is None or ctype != 6:
+        yield f"is depth {depth}, colour type {ctype}, interlace {interlace}; expected 8-bit RGBA"
+        return
+    sw, sh = round(w * percent / 100), round(h * percent / 100)
+    if (pw, ph) != (sw, sh):
+        yield f"is {pw} x {ph}, expected {sw} x {sh}"
+        return
+    yield from leftover_errors(rows, pw, ph, frames, layout)
+
+
 def main():
     skin = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).parent / "default"
     errors = []
@@ -130,21 +166,12 @@ def main():
             bad = sum(1 for r in rows for a in r[3::4] if a != 255)
             if bad:
                 errors.append(f"{where}: opaque image has {bad} pixels with alpha below 255")
-        if layout == "horizontal" and w % frames:
-            used = (w // frames) * frames
-            if any(a for r in rows for a in r[used * 4 + 3::4]):
-                errors.append(f"{where}: columns {used}..{w - 1} after the last frame are not transparent")
-        if layout == "vertical" and h % frames:
-            used = (h // frames) * frames
-            if any(a for r in rows[used:] for a in r[3::4]):
-                errors.append(f"{where}: rows {used}..{h - 1} after the last frame are not transparent")
+        errors.extend(f"{where}: {e}" for e in leftover_errors(rows, w, h, frames, layout))
         if not any(a for r in rows for a in r[3::4]) and ident:
             print(f"note: {where} is fully transparent")
-        big = skin / "png@2x" / f"{ident}.png"
-        if big.is_file():
-            bw, bh = struct.unpack(">II", big.read_bytes()[16:24])
-            if (bw, bh) != (2 * w, 2 * h):
-                errors.append(f"{where}: png@2x is {bw} x {bh}, expected {2 * w} x {2 * h}")
+        for percent, folder in SCALED.items():
+            errors.extend(f"{where}: {folder}/{ident}.png {e}"
+                          for e in scaled_errors(skin / folder / f"{ident}.png", w, h, frames, layout, percent))
     for err in errors:
         print("FAIL", err)
     print(f"{len(entries)} images checked, {len(errors)} problems")

@@ -1,16 +1,11 @@
 #!/usr/bin/env python3
 """Writes <skin>/contact-sheet.svg: every image of the skin's catalogue at 100 % on a neutral
-checkerboard, with a magnified copy beside it (title-bar images magnified on the default title-bar
-colour), its index, identifier, size, draw mode and frame ticks.  render.sh turns it into a PNG."""
-import base64
-import struct
+checkerboard, with the 200 % render the library ships for scaled screens beside it (png@2x, pixel
+for pixel; title-bar images on the default title-bar colour), its index, identifier, size, draw
+mode and frame ticks.  render.sh turns it into a PNG."""
 import sys
-import zlib
 from pathlib import Path
 from xml.sax.saxutils import escape
-
-sys.path.insert(0, str(Path(__file__).parent))
-from check import read_png  # noqa: E402
 
 skin = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).parent / "default")
 rows = [l.rstrip("\n").split("\t") for l in (skin / "catalogue.tsv").read_text().splitlines()
@@ -23,38 +18,17 @@ TITLE_COLOUR = "#46C4FF"            # default title-bar colour of skinned forms
 ON_TITLE = {"VaDiroBtn_close", "VaDiroBtn_max", "VaDiroBtn_mini", "VaDiroBtn_restore", "VaDiroTips_close"}
 
 
-def magnified_data_uri(png_path, z):
-    """The image enlarged z times by pixel repetition, as a data URI (renderers smooth <image>)."""
-    w, h, _d, _c, _i, rows = read_png(png_path)
-    big = []
-    for r in rows:
-        line = b"".join(r[i:i + 4] * z for i in range(0, len(r), 4))
-        big.extend([b"\x00" + line] * z)
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w * z, h * z, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(b"".join(big), 9)) + chunk(b"IEND", b""))
-    return "data:image/png;base64," + base64.b64encode(data).decode("ascii")
-
-
-def zoom_for(w, h):
-    if w <= 40 and h <= 45:
-        return 4
-    if w <= 70 and h <= 70:
-        return 3
-    return 2 if w <= 400 and h <= 140 else 1
+SCALE = 2                           # the shipped renders shown, from png@2x
+SCALED_DIR = "png@2x"
 
 
 cells = []
 for r in rows:
     idx, ident, w, h, mode, frames, layout = r[0], r[1], int(r[2]), int(r[3]), r[4], int(r[5]), r[6]
-    z = zoom_for(w, h)
-    img_w = w + (PAD + w * z if z > 1 else 0)
+    img_w = w + PAD + w * SCALE
     cw = max(img_w, 250) + 2 * PAD
-    ch = LABEL_H + max(h, h * z) + 2 * PAD + 6
-    cells.append((idx, ident, w, h, mode, frames, layout, z, cw, ch))
+    ch = LABEL_H + h * SCALE + 2 * PAD + 6
+    cells.append((idx, ident, w, h, mode, frames, layout, SCALE, cw, ch))
 
 out = []
 x = y = 0
@@ -75,8 +49,8 @@ out.append('<defs><pattern id="checker" width="8" height="8" patternUnits="userS
            '<rect x="4" y="4" width="4" height="4" fill="#E4E4E4"/></pattern></defs>')
 out.append(f'<rect width="{SHEET_W}" height="{sheet_h}" fill="#F7F7F7"/>')
 out.append(f'<text x="{PAD}" y="{sheet_h - 14}" font-family="DejaVu Sans, sans-serif" font-size="12" fill="#555">'
-           f'Default skin: {len(rows)} images in stored order; left 100 %, right magnified (nearest). '
-           f'Ticks under a strip mark its frames.</text>')
+           f'Default skin: {len(rows)} images in stored order; left 100 %, right the 200 % render the '
+           f'library ships for scaled screens, pixel for pixel. Ticks mark the frames of a strip.</text>')
 for x, y, c in placed:
     idx, ident, w, h, mode, frames, layout, z, cw, ch = c
     out.append(f'<g transform="translate({x},{y})">')
@@ -90,20 +64,20 @@ for x, y, c in placed:
     href = f"png/{ident}.png"
     out.append(f'<rect x="{PAD}" y="{iy}" width="{w}" height="{h}" fill="url(#checker)"/>')
     out.append(f'<image x="{PAD}" y="{iy}" width="{w}" height="{h}" xlink:href="{href}"/>')
-    if frames > 1:   # frame ticks
-        for k in range(frames + 1):
-            if layout == "vertical":
-                fy = iy + k * (h // frames)
-                out.append(f'<rect x="{PAD - 4}" y="{fy}" width="3" height="1" fill="#E0008C"/>')
-            else:
-                fx = PAD + k * (w // frames)
-                out.append(f'<rect x="{fx}" y="{iy + h + 1}" width="1" height="3" fill="#E0008C"/>')
-    if z > 1:
-        zx = PAD + w + PAD
-        bg = TITLE_COLOUR if ident in ON_TITLE else "url(#checker)"
-        out.append(f'<rect x="{zx}" y="{iy}" width="{w * z}" height="{h * z}" fill="{bg}"/>')
-        out.append(f'<image x="{zx}" y="{iy}" width="{w * z}" height="{h * z}" '
-                   f'xlink:href="{magnified_data_uri(skin / href, z)}"/>')
+    zx = PAD + w + PAD
+    bg = TITLE_COLOUR if ident in ON_TITLE else "url(#checker)"
+    out.append(f'<rect x="{zx}" y="{iy}" width="{w * z}" height="{h * z}" fill="{bg}"/>')
+    out.append(f'<image x="{zx}" y="{iy}" width="{w * z}" height="{h * z}" '
+               f'xlink:href="{SCALED_DIR}/{ident}.png"/>')
+    if frames > 1:   # frame ticks, at the pitch the store cuts each strip at
+        for left, fw, fh in ((PAD, w, h), (zx, w * z, h * z)):
+            for k in range(frames + 1):
+                if layout == "vertical":
+                    fy = iy + k * (fh // frames)
+                    out.append(f'<rect x="{left - 4}" y="{fy}" width="3" height="1" fill="#E0008C"/>')
+                else:
+                    fx = left + k * (fw // frames)
+                    out.append(f'<rect x="{fx}" y="{iy + fh + 1}" width="1" height="3" fill="#E0008C"/>')
     out.append('</g>')
 out.append('</svg>')
 (skin / "contact-sheet.svg").write_text("\n".join(out) + "\n")

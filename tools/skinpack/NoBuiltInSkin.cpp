@@ -8,3 +8,7 @@ std::span<const uint8_t> vadiro::BuiltInResDMStream() {
 std::span<const vadiro::TBuiltInImageLayout> vadiro::BuiltInImageLayouts() {
     return {};
 }
+
+std::span<const uint8_t> vadiro::BuiltInScaledImagesStream() {
+    return {};
+}
