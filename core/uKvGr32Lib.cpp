@@ -33,18 +33,6 @@ const std::vector<uint16_t>& LightSatTable() {
     return table;
 }
 
-// ceil(2^40 / m) for m = 0..510: floor(x / m) is (x * R[m]) >> 40 exactly for any x below
-// 2^17, as the error x / 2^40 stays below 1 / m.
-const std::array<uint64_t, 511>& Reciprocals() {
-    static const std::array<uint64_t, 511> table = [] {
-        std::array<uint64_t, 511> t{};
-        for (uint64_t m = 1; m < t.size(); ++m)
-            t[m] = ((uint64_t(1) << 40) + m - 1) / m;
-        return t;
-    }();
-    return table;
-}
-
 // ApplyHSL's shift of one colour in integers, giving exactly what the floating-point round
 // trip RGBtoHSL, shift, HSLtoRGB gives.
 //
@@ -62,7 +50,7 @@ const std::array<uint64_t, 511>& Reciprocals() {
 class THSLShift {
 public:
     THSLShift(int hueShift, int dS, int satShift, int lumShift)
-        : FLightSat(LightSatTable()), FRecip(Reciprocals()), FHueShift(hueShift) {
+        : FLightSat(LightSatTable()), FHueShift(hueShift) {
         for (int v = 0; v < 256; ++v) {
             const int sat = dS > 0 ? v + satShift : v + v * satShift / 100;
             FSat[size_t(v)] = uint8_t(std::clamp(sat, 0, 255));
@@ -97,7 +85,7 @@ public:
             else
                 x = r - g + 4 * d;
             const uint32_t X = uint32_t(85 * x), m = uint32_t(2 * d);
-            const uint32_t q = uint32_t((uint64_t(X) * FRecip[m]) >> 40);
+            const uint32_t q = SmallQuotient(X, m);
             const uint32_t rem = X - q * m;
             if (rem == uint32_t(d)) {
                 uint8_t hh, ss, ll;
@@ -118,7 +106,6 @@ public:
 
 private:
     const std::vector<uint16_t>& FLightSat;
-    const std::array<uint64_t, 511>& FRecip;
     int FHueShift;
     std::array<uint8_t, 256> FSat{}, FLum{};
     std::array<std::array<uint32_t, 3>, 256> FWeights{};

@@ -267,7 +267,7 @@ TEST(Recolouring, PicturesGetWhatEachPixelAloneGets) {
 
 // ApplyHSL works in integers; every colour must come out as the floating-point round trip
 // through byte-scaled HSL gives it, including the colours whose hue lies exactly between two
-// bytes. An optimised build checks every colour, others an evenly spread sixteenth of them.
+// bytes. An optimised build checks every colour, others an evenly spread 64th of them.
 TEST(ApplyHSL, GivesEveryColourTheFloatingPointRoundTrip) {
     const auto reference = [](TColor32 rgb, int dH, int dS, int dL) {
         const int hueShift = dH & 0xFF;
@@ -284,7 +284,7 @@ TEST(ApplyHSL, GivesEveryColourTheFloatingPointRoundTrip) {
 #ifdef NDEBUG
     constexpr uint32_t kStep = 1;
 #else
-    constexpr uint32_t kStep = 16;
+    constexpr uint32_t kStep = 64;
 #endif
     constexpr uint32_t kSide = 4096;
     const uint32_t count = (uint32_t(1) << 24) / kStep;
@@ -306,6 +306,44 @@ TEST(ApplyHSL, GivesEveryColourTheFloatingPointRoundTrip) {
                 ADD_FAILURE() << "shift " << shift.H << "," << shift.S << "," << shift.L << " of "
                               << Hex(colourAt(i)) << ": " << Hex(bits[i]) << " instead of "
                               << Hex(expected);
+                break;
+            }
+        }
+    }
+}
+
+// GdipHSBAdjustment takes its divisions from tables; every colour must come out as
+// MakeHSBColor, which does each division, recolours it. An optimised build checks every colour,
+// others an evenly spread 256th of them.
+TEST(GdipHSBAdjustment, GivesEveryColourWhatMakeHSBColorGives) {
+#ifdef NDEBUG
+    constexpr uint32_t kStep = 1;
+#else
+    constexpr uint32_t kStep = 256;
+#endif
+    constexpr uint32_t kSide = 4096;
+    const uint32_t count = (uint32_t(1) << 24) / kStep;
+    TBitmap32 picture(int(kSide), int(count / kSide));
+    const auto colourAt = [](uint32_t i) { return TColor32((i * 0x9E3779B1u) & 0xFFFFFFu); };
+    const struct {
+        int H, S, B;
+    } kShifts[] = {{20, 10, 5},   {0, 0, 1},    {120, -100, 0}, {-37, -45, -60}, {360, 100, 100},
+                   {1, 60, -100}, {-359, 0, 0}, {200, -1, 30},  {0, 100, 0},     {45, 99, -7}};
+    for (const auto& shift : kShifts) {
+        TColor32* bits = picture.Bits();
+        for (uint32_t i = 0; i < count; ++i)
+            bits[i] = colourAt(i) | 0xFF000000u;
+        GdipHSBAdjustment(picture, shift.H, shift.S, shift.B);
+        for (uint32_t i = 0; i < count; ++i) {
+            const TColor32 c = colourAt(i);
+            const TColor expected = MakeHSBColor(
+                TColor(RedComponent(c) | GreenComponent(c) << 8 | BlueComponent(c) << 16), shift.H,
+                shift.S, shift.B);
+            const TColor got = TColor(RedComponent(bits[i]) | GreenComponent(bits[i]) << 8 |
+                                      BlueComponent(bits[i]) << 16);
+            if (got != expected) {
+                ADD_FAILURE() << "shift " << shift.H << "," << shift.S << "," << shift.B << " of "
+                              << Hex(c) << ": " << std::hex << got << " instead of " << expected;
                 break;
             }
         }
