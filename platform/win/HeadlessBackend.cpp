@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace win {
 
 THeadlessBackend::THeadlessBackend()
@@ -280,6 +284,46 @@ inline gfx::TColor32 Over(gfx::TColor32 src, gfx::TColor32 dst) {
     return gfx::MergeColor32(src, dst);
 }
 
+// Over for a row: D[i] = Over(S[i], D[i]). Four pixels at a time where all four destination
+// pixels are opaque, as on a desktop nearly all are: then the result is
+// (s a + d (255 - a) + 128) / 255 rounded as MergeCoverage rounds, alpha 255, which gives s for
+// a = 255 and d for a = 0 as well.
+void OverRow(gfx::TColor32* D, const gfx::TColor32* S, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphas), alphas)) != 0xFFFF) {
+            for (int k = i; k < i + 4; ++k)
+                D[k] = Over(S[k], D[k]);
+            continue;
+        }
+        // Each pixel's alpha in the four 16-bit lanes of its channels.
+        const __m128i a32 = _mm_srli_epi32(sv, 24);
+        const __m128i a2 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+        const auto half = [&](__m128i a16, __m128i s16, __m128i d16) {
+            const __m128i x =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a16),
+                                            _mm_mullo_epi16(d16, _mm_sub_epi16(k255, a16))),
+                              k128);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi32(a2, a2), _mm_unpacklo_epi8(sv, zero),
+                                _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi32(a2, a2), _mm_unpackhi_epi8(sv, zero),
+                                _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(D + i),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), alphas));
+    }
+#endif
+    for (; i < n; ++i)
+        D[i] = Over(S[i], D[i]);
+}
+
 // Half-open spans of a row, sorted and disjoint.
 using TSpans = std::vector<std::pair<int, int>>;
 
@@ -366,11 +410,12 @@ void CaptureDesktop(gfx::TBitmap32& out) {
         for (size_t i = layers.size(); i-- > 0;) {
             const TLayer& l = layers[i];
             for (const auto& [a, b] : todo[i]) {
+                // An opaque window's pixels replace what is below: composed in place.
+                const bool opaque = detail::ComposedOpaque(*l.W);
+                gfx::TColor32* to = opaque ? row + a : scratch.data();
                 detail::ComposedRow(*l.W, y - l.Window.Top, a - l.Window.Left, b - l.Window.Left,
-                                    scratch.data());
-                const gfx::TColor32* src = scratch.data();
-                for (int x = a; x < b; ++x, ++src)
-                    row[x] = Over(*src, row[x]);
+                                    to);
+                if (!opaque) OverRow(row + a, scratch.data(), b - a);
             }
         }
     }

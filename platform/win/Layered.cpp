@@ -57,18 +57,27 @@ bool UpdateLayeredWindow(HWND hwnd, HDC, const POINT* pptDst, const POINT* psize
         TDCTarget src;
         if (!GetDCTarget(hdcSrc, &src)) return false;
         POINT at = pptSrc ? *pptSrc : POINT{};
-        const RECT from = gfx::Bounds(src.Origin.X + at.X, src.Origin.Y + at.Y, cx, cy);
-        // Frame after frame of the same size reuses the buffer; the copy overwrites all of it
-        // when the source covers it, else the uncovered part must read transparent.
+        // Frame after frame of the same size reuses the buffer. The copy is one to one: each
+        // row of the source rectangle as it is, 0 where the rectangle leaves the source.
         std::unique_ptr<gfx::TBitmap32> bits = std::move(w->LayerBits);
-        if (!bits || bits->Width() != cx || bits->Height() != cy) {
+        if (!bits || bits->Width() != cx || bits->Height() != cy)
             bits = std::make_unique<gfx::TBitmap32>(cx, cy);
-        } else {
-            RECT inside;
-            if (!gfx::IntersectRect(inside, from, src.Bitmap->BoundsRect()) || inside != from)
-                bits->Clear(0);
+        const gfx::TBitmap32& from = *src.Bitmap;
+        const int64_t sx = int64_t(src.Origin.X) + at.X, sy = int64_t(src.Origin.Y) + at.Y;
+        const int in0 = int(std::clamp<int64_t>(-sx, 0, cx));
+        const int in1 = int(std::clamp<int64_t>(from.Width() - sx, in0, cx));
+        for (int y = 0; y < cy; ++y) {
+            gfx::TColor32* row = bits->ScanLine(y);
+            if (sy + y < 0 || sy + y >= from.Height() || in1 <= in0) {
+                std::fill(row, row + cx, gfx::TColor32(0));
+                continue;
+            }
+            const gfx::TColor32* line = from.ScanLine(int(sy + y)) + (sx + in0);
+            std::fill(row, row + in0, gfx::TColor32(0));
+            std::copy(line, line + (in1 - in0), row + in0);
+            std::fill(row + in1, row + cx, gfx::TColor32(0));
         }
-        gfx::StretchCopy(*bits, bits->BoundsRect(), *src.Bitmap, from);
+        bits->Changed();
         w->LayerBits = std::move(bits);
     } else if (!w->LayerBits) {
         return false; // nothing to show yet
@@ -160,6 +169,7 @@ void ComposedRow(TWindow& w, int y, int x0, int x1, gfx::TColor32* out) {
         const bool keyed = w.LayerFlags & ULW_COLORKEY;
         const bool alpha = (w.LayerFlags & ULW_ALPHA) && !(w.LayerFlags & ULW_OPAQUE);
         const unsigned constAlpha = w.ConstAlpha;
+        if (!keyed && alpha && w.SrcAlpha && constAlpha == 255) return; // the pixels as given
         for (gfx::TColor32* p = out + (in0 - x0); p < out + (in1 - x0); ++p) {
             const gfx::TColor32 c = *p;
             if (keyed && gfx::WinColor(c) == key) {

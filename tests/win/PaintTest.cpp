@@ -370,6 +370,32 @@ TEST_F(Layered, DesktopCaptureSavesAsPng) {
     EXPECT_THROW(wt::SaveCapture(shot, dir / "missing" / "x.png"), gfx::EPngError);
 }
 
+// UpdateLayeredWindow takes the source rectangle one to one; where it leaves the source the
+// window shows nothing. A later update of the same size (reusing the window's buffer) leaves
+// nothing of the one before.
+TEST_F(Layered, UpdateTakesTheSourceRectangleAndNothingOutsideIt) {
+    HWND layer = MakeWindow(0, 0, 8, 6, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    gfx::TBitmap32 content(7, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x)
+            content.SetPixel(x, y, gfx::Color32(uint8_t(40 * x), uint8_t(25 * y), 99, 255));
+    HDC mem = CreateBitmapDC(&content);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const POINT kFrom[] = {{-2, 5}, {3, -4}, {0, 0}, {-20, 0}, {1, 2}};
+    for (const POINT& from : kFrom) {
+        POINT size{8, 6};
+        ASSERT_TRUE(UpdateLayeredWindow(layer, nullptr, nullptr, &size, mem, &from, gfx::clNone,
+                                        &bf, ULW_ALPHA));
+        gfx::TBitmap32 shown;
+        ASSERT_TRUE(ComposeWindowImage(layer, shown));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(Hex(shown.Pixel(x, y)), Hex(content.PixelS(x + from.X, y + from.Y)))
+                    << "from " << from.X << "," << from.Y << " at " << x << "," << y;
+    }
+    DeleteDC(mem);
+}
+
 // The desktop capture composes row by row and leaves out what opaque windows hide; it must
 // give exactly the pixels of composing every window pixel by pixel over the background, from
 // the bottom of the z-order up. The scene mixes opaque, regioned, hidden, off-screen and
