@@ -42,6 +42,8 @@ struct TTextRun {
     bool Rendered = false;
     int MaskLeft = 0, MaskTop = 0, MaskWidth = 0, MaskHeight = 0;
     std::vector<uint8_t> Mask;
+    // Each mask row's inked columns [first, second): the rest of the row is 0 and is skipped.
+    std::vector<std::pair<uint16_t, uint16_t>> RowInk;
 
     bool InCache = false;
     size_t CachedBytes = 0; // mask bytes the cache counts for this run
@@ -80,13 +82,13 @@ public:
         }
     }
     // Adds a run under a key not in the cache.
-    void Add(const std::string& key, TRunRef run) {
+    void Add(std::string&& key, TRunRef run) {
         if (FFree == kNone) EvictOldest();
         const uint32_t slot = FFree;
         TSlot& s = FSlots[slot];
         FFree = s.Next;
-        s.Key = key;
         s.Hash = Hash(key);
+        s.Key = std::move(key);
         run->InCache = true;
         s.Run = std::move(run);
         LinkFront(slot);
@@ -100,7 +102,7 @@ public:
     // Counts a run's freshly rendered mask.
     void Charge(TTextRun& run) {
         if (!run.InCache) return;
-        run.CachedBytes = run.Mask.size();
+        run.CachedBytes = run.Mask.size() + run.RowInk.size() * sizeof(run.RowInk[0]);
         FBytes += run.CachedBytes;
         Trim();
     }
@@ -288,7 +290,7 @@ TRunRef GetRun(const TResolvedFont& font, const std::string& text, bool expandTa
     TRunCache& cache = RunCache();
     if (TRunRef run = cache.Find(key)) return run;
     TRunRef run = MakeRun(font, text, expandTabs, underlines);
-    cache.Add(key, run);
+    cache.Add(std::move(key), run);
     return run;
 }
 
@@ -392,11 +394,13 @@ void EnsureMask(const TResolvedFont& font, TTextRun& run) {
     const int stride = cairo_image_surface_get_stride(surface);
 
     int left = w, top = h, right = -1, bottom = -1;
+    std::vector<std::pair<int, int>> inked(size_t(h), {0, 0});
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = data + y * stride;
         const int first = FirstNonZero(row, w);
         if (first < 0) continue;
         const int last = LastNonZero(row, w);
+        inked[size_t(y)] = {first, last + 1};
         left = std::min(left, first);
         right = std::max(right, last);
         top = std::min(top, y);
@@ -408,9 +412,16 @@ void EnsureMask(const TResolvedFont& font, TTextRun& run) {
         run.MaskWidth = right - left + 1;
         run.MaskHeight = bottom - top + 1;
         run.Mask.resize(size_t(run.MaskWidth) * size_t(run.MaskHeight));
-        for (int y = 0; y < run.MaskHeight; ++y)
+        run.RowInk.resize(size_t(run.MaskHeight));
+        for (int y = 0; y < run.MaskHeight; ++y) {
             std::memcpy(&run.Mask[size_t(y) * size_t(run.MaskWidth)],
                         data + (top + y) * stride + left, size_t(run.MaskWidth));
+            const auto [first, end] = inked[size_t(top + y)];
+            run.RowInk[size_t(y)] =
+                first < end
+                    ? std::pair<uint16_t, uint16_t>(uint16_t(first - left), uint16_t(end - left))
+                    : std::pair<uint16_t, uint16_t>(0, 0);
+        }
     }
     cairo_surface_destroy(surface);
     RunCache().Charge(run);
@@ -440,8 +451,10 @@ bool BlitRun(TBitmap32& bmp, int x, int y, const TResolvedFont& font, TTextRun& 
     if (colorAlpha == 0) return false;
     for (int dy = vis.Top; dy < vis.Bottom; ++dy) {
         const uint8_t* m = &run.Mask[size_t(dy - r.Top) * size_t(run.MaskWidth)];
-        detail::MergeCoverageRow(bmp.ScanLine(dy) + vis.Left, m + (vis.Left - r.Left),
-                                 vis.Right - vis.Left, color);
+        const auto [first, end] = run.RowInk[size_t(dy - r.Top)];
+        const int b = std::max(int(first), vis.Left - r.Left);
+        const int e = std::min(int(end), vis.Right - r.Left);
+        if (b < e) detail::MergeCoverageRow(bmp.ScanLine(dy) + r.Left + b, m + b, e - b, color);
     }
     return true;
 }
