@@ -411,11 +411,16 @@ void CaptureDesktop(gfx::TBitmap32& out) {
             const TLayer& l = layers[i];
             for (const auto& [a, b] : todo[i]) {
                 // An opaque window's pixels replace what is below: composed in place.
-                const bool opaque = detail::ComposedOpaque(*l.W);
-                gfx::TColor32* to = opaque ? row + a : scratch.data();
-                detail::ComposedRow(*l.W, y - l.Window.Top, a - l.Window.Left, b - l.Window.Left,
-                                    to);
-                if (!opaque) OverRow(row + a, scratch.data(), b - a);
+                const int wy = y - l.Window.Top, x0 = a - l.Window.Left, x1 = b - l.Window.Left;
+                if (detail::ComposedOpaque(*l.W)) {
+                    detail::ComposedRow(*l.W, wy, x0, x1, row + a);
+                } else if (const gfx::TColor32* given =
+                               detail::ComposedRowAsGiven(*l.W, wy, x0, x1)) {
+                    OverRow(row + a, given, b - a);
+                } else {
+                    detail::ComposedRow(*l.W, wy, x0, x1, scratch.data());
+                    OverRow(row + a, scratch.data(), b - a);
+                }
             }
         }
     }

@@ -197,6 +197,19 @@ void ComposedRow(TWindow& w, int y, int x0, int x1, gfx::TColor32* out) {
     std::fill(out, out + n, gfx::TColor32(0));
 }
 
+const gfx::TColor32* ComposedRowAsGiven(const TWindow& w, int y, int x0, int x1) {
+    if (!(w.ExStyle & WS_EX_LAYERED) || w.LayerMode != TLayerMode::Updated || !w.LayerBits ||
+        w.WindowRgn)
+        return nullptr;
+    if ((w.LayerFlags & (ULW_ALPHA | ULW_OPAQUE | ULW_COLORKEY)) != ULW_ALPHA || !w.SrcAlpha ||
+        w.ConstAlpha != 255)
+        return nullptr;
+    if (y < 0 || y >= w.LayerBits->Height() || y >= w.WindowRect.Height() || x0 < 0 ||
+        x1 > w.LayerBits->Width() || x1 > w.WindowRect.Width())
+        return nullptr;
+    return w.LayerBits->ScanLine(y) + x0;
+}
+
 bool ComposedOpaque(const TWindow& w) {
     return !(w.ExStyle & WS_EX_LAYERED) && !w.WindowRgn;
 }
