@@ -60,6 +60,18 @@ void BM_GdipHSBAdjustment(benchmark::State& state) {
     }
 }
 
+void BM_GdipHSBAdjustment_Noise(benchmark::State& state) {
+    gfx::TBitmap32 picture(kW, kH);
+    std::mt19937 rng(26);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            picture.SetPixel(x, y, gfx::TColor32(rng()) | 0xFF000000u);
+    for (auto _ : state) {
+        vadiro::GdipHSBAdjustment(picture, 20, 10, 5);
+        benchmark::DoNotOptimize(picture.Bits());
+    }
+}
+
 // The floor: copying the picture's bytes.
 void BM_Memcpy(benchmark::State& state) {
     const size_t bytes = size_t(kW) * size_t(kH) * 4;
@@ -87,6 +99,7 @@ void BM_KvBoxBlur(benchmark::State& state) {
 BENCHMARK(BM_ApplyHSL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyHSL_Noise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GdipHSBAdjustment)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GdipHSBAdjustment_Noise)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
 const bool kRatios = [] {
@@ -95,6 +108,8 @@ const bool kRatios = [] {
                                  "BM_Memcpy");
     bench_support::RegisterRatio("GdipHSBAdjustment / memcpy, 1920x1080", "BM_GdipHSBAdjustment",
                                  "BM_Memcpy");
+    bench_support::RegisterRatio("GdipHSBAdjustment of noise / memcpy, 1920x1080",
+                                 "BM_GdipHSBAdjustment_Noise", "BM_Memcpy");
     return true;
 }();
 BENCHMARK(BM_KvBoxBlur)->Args({200, 30})->Args({kW, kH})->Unit(benchmark::kMicrosecond);
@@ -144,6 +159,8 @@ const bool kMagick = [] {
                                  "BM_ApplyHSL_Noise", "BM_MagickModulate");
     bench_support::RegisterRatio("GdipHSBAdjustment / ImageMagick -modulate, 1920x1080",
                                  "BM_GdipHSBAdjustment", "BM_MagickModulate");
+    bench_support::RegisterRatio("GdipHSBAdjustment of noise / ImageMagick -modulate, 1920x1080",
+                                 "BM_GdipHSBAdjustment_Noise", "BM_MagickModulate");
     bench_support::RegisterRatio("KvBoxBlur / ImageMagick blur, 200x30", "BM_KvBoxBlur/200/30",
                                  "BM_MagickBlur/200/30");
     bench_support::RegisterRatio("KvBoxBlur / ImageMagick blur, 1920x1080",

@@ -5,9 +5,11 @@
 #include "core/uKvRecolourCache.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace vadiro {
 
@@ -135,14 +137,140 @@ TColor MakeHSBColor(TColor Source, int hValue, int sValue, int bValue) {
     return result;
 }
 
+namespace {
+
+// The saturation SetHueAndSaturation works with, for every largest and smallest channel
+// (max << 8 | min, max > min), by its own formula.
+const std::vector<uint8_t>& HSBSaturationTable() {
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536, 0);
+        for (int mx = 1; mx < 256; ++mx)
+            for (int mn = 0; mn < mx; ++mn) {
+                const int delta = mx - mn, sum = mx + mn;
+                t[size_t(mx << 8 | mn)] =
+                    uint8_t(sum / 2 < 128 ? delta * 255 / sum : delta * 255 / (510 - sum));
+            }
+        return t;
+    }();
+    return table;
+}
+
+// Recolour (brightness, hue and saturation) for many pixels: the same integer steps, with the
+// divisions by variable amounts taken from tables made once per picture (brightness of every
+// channel value, the saturation factor of every saturation) or once for all (the saturation of
+// every largest and smallest channel), and the hue's division by the channel spread done by
+// multiplication (SmallQuotient).
+class THSBShift {
+public:
+    THSBShift(int h, int s, int b)
+        : FSatOf(HSBSaturationTable()), FHue(SaneHue(h)), FSat(std::clamp(s, -255, 255)),
+          FBrightFirst(s > 0 && b != 0), FBrightAfter(s <= 0 && b != 0) {
+        for (int v = 0; v < 256; ++v) {
+            int R = v, G = v, B = v;
+            SetBright(R, G, B, b);
+            FBrightened[size_t(v)] = uint8_t(R);
+            // S is at least 1 for any pixel with a spread, so D is never 0 where it is used.
+            if (FSat > 0 && v > 0) {
+                const int D = FSat + v >= 255 ? v : 255 - FSat;
+                FSatFactor[size_t(v)] = 65025 / D - 255;
+            } else {
+                FSatFactor[size_t(v)] = FSat;
+            }
+        }
+    }
+
+    TColor32 operator()(TColor32 rgb) const {
+        int R = int(RedComponent(rgb)), G = int(GreenComponent(rgb)), B = int(BlueComponent(rgb));
+        if (FBrightFirst) Brighten(R, G, B);
+        HueAndSaturation(R, G, B);
+        if (FBrightAfter) Brighten(R, G, B);
+        return Color32(uint8_t(R), uint8_t(G), uint8_t(B), 0);
+    }
+
+private:
+    void Brighten(int& R, int& G, int& B) const {
+        R = FBrightened[size_t(R)];
+        G = FBrightened[size_t(G)];
+        B = FBrightened[size_t(B)];
+    }
+
+    // SetHueAndSaturation, step for step.
+    void HueAndSaturation(int& R, int& G, int& B) const {
+        const int Max = std::max({R, G, B}), Min = std::min({R, G, B});
+        const int Delta = Max - Min;
+        if (Delta == 0) return;
+        const int L = (Max + Min) / 2;
+        const int S = FSatOf[size_t(Max << 8 | Min)];
+        if (FHue != 0) {
+            // The difference times 60 over Delta, rounded toward zero as C divides.
+            const auto sixtieths = [&](int diff) {
+                const int q = int(SmallQuotient(uint32_t(std::abs(diff) * 60), uint32_t(Delta)));
+                return diff < 0 ? -q : q;
+            };
+            int H;
+            if (R == Max)
+                H = sixtieths(G - B);
+            else if (G == Max)
+                H = sixtieths(B - R) + 120;
+            else
+                H = sixtieths(R - G) + 240;
+            H += FHue;
+            if (H < 0)
+                H += 360;
+            else if (H > 360)
+                H -= 360;
+            const int Sector = H / 60;
+            int F = H % 60;
+            if (Sector % 2 != 0) F = 60 - F;
+            F = (F * 255 + 30) / 60;
+            int M = F - (F - 128) * (255 - S) / 255;
+            const int Lum = L - 128;
+            if (Lum > 0)
+                M = M + ((255 - M) * Lum + 64) / 128;
+            else if (Lum < 0)
+                M = M + M * Lum / 128;
+            M = Clamp255(M);
+            switch (Sector) {
+            case 1:
+                R = M, G = Max, B = Min;
+                break;
+            case 2:
+                R = Min, G = Max, B = M;
+                break;
+            case 3:
+                R = Min, G = M, B = Max;
+                break;
+            case 4:
+                R = M, G = Min, B = Max;
+                break;
+            case 5:
+                R = Max, G = Min, B = M;
+                break;
+            default:
+                R = Max, G = M, B = Min;
+                break;
+            }
+        }
+        if (FSat != 0) {
+            const int sat = FSatFactor[size_t(S)];
+            R = Clamp255(R + (R - L) * sat / 255);
+            G = Clamp255(G + (G - L) * sat / 255);
+            B = Clamp255(B + (B - L) * sat / 255);
+        }
+    }
+
+    const std::vector<uint8_t>& FSatOf;
+    int FHue, FSat;
+    bool FBrightFirst, FBrightAfter;
+    std::array<uint8_t, 256> FBrightened{};
+    std::array<int, 256> FSatFactor{};
+};
+
+} // namespace
+
 void GdipHSBAdjustment(TBitmap32& Bmp, int hValue, int sValue, int bValue) {
     if (hValue == 0 && sValue == 0 && bValue == 0) return;
-    const int h = SaneHue(hValue), s = ScaledPercent(sValue), b = ScaledPercent(bValue);
-    const auto recolour = [&](TColor32 rgb) {
-        int R = RedComponent(rgb), G = GreenComponent(rgb), B = BlueComponent(rgb);
-        Recolour(R, G, B, h, s, b);
-        return Color32(uint8_t(R), uint8_t(G), uint8_t(B), 0);
-    };
+    const THSBShift recolour(SaneHue(hValue), ScaledPercent(sValue), ScaledPercent(bValue));
     RecolourPixels(Bmp.Bits(), size_t(Bmp.Width()) * size_t(Bmp.Height()), recolour,
                    [](TColor32) { return false; });
     Bmp.Changed();

@@ -5,6 +5,7 @@
 #include "platform/gfx/Transform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -14,6 +15,104 @@ namespace vadiro {
 
 using namespace gfx;
 
+namespace {
+
+// Byte-scaled lightness and saturation of every colour, indexed by its largest and smallest
+// channel (max << 8 | min): the two depend on nothing else, and come from RGBtoHSL itself.
+const std::vector<uint16_t>& LightSatTable() {
+    static const std::vector<uint16_t> table = [] {
+        std::vector<uint16_t> t(65536, 0);
+        for (int mx = 0; mx < 256; ++mx)
+            for (int mn = 0; mn <= mx; ++mn) {
+                uint8_t h, s, l;
+                RGBtoHSL(Color32(uint8_t(mx), uint8_t(mn), uint8_t(mn)), h, s, l);
+                t[size_t(mx << 8 | mn)] = uint16_t(l | s << 8);
+            }
+        return t;
+    }();
+    return table;
+}
+
+// ApplyHSL's shift of one colour in integers, giving exactly what the floating-point round
+// trip RGBtoHSL, shift, HSLtoRGB gives.
+//
+// Hue: the byte hue is round(85 * x / (2 d)) with d = max - min and x the channel difference
+// plus the sector's offset times d; rounding is correct whatever the floating-point error,
+// except on a tie (85 x an odd multiple of d), where the floating-point result is taken as it
+// is. Lightness and saturation come from a table (LightSatTable).
+//
+// Back to RGB: with l and s the shifted bytes, Q = 65025 q = l (255 + s) below half lightness,
+// else 255 (l + s) - l s, and P = 65025 p = 510 l - Q. Each channel is p + (q - p) w, w being
+// a piecewise linear weight of the channel's hue u (in 1/255 turns) that is a whole number of
+// 1/255ths: 255 times the channel is (255 P + B(u) (Q - P)) / 65025 with B(u) = 6 u, 255,
+// 6 (170 - u) or 0. The odd denominator leaves no ties for the rounding, and at the one
+// boundary the floating-point comparison can take either way (u = 170) both sides agree.
+class THSLShift {
+public:
+    THSLShift(int hueShift, int dS, int satShift, int lumShift)
+        : FLightSat(LightSatTable()), FHueShift(hueShift) {
+        for (int v = 0; v < 256; ++v) {
+            const int sat = dS > 0 ? v + satShift : v + v * satShift / 100;
+            FSat[size_t(v)] = uint8_t(std::clamp(sat, 0, 255));
+            FLum[size_t(v)] = uint8_t(std::clamp(v + lumShift, 0, 255));
+        }
+        const auto weight = [](int u) {
+            if (u < 0) u += 255;
+            if (u > 255) u -= 255;
+            if (u <= 42) return 6 * u;
+            if (u <= 127) return 255;
+            if (u < 170) return 6 * (170 - u);
+            return 0;
+        };
+        for (int h = 0; h < 256; ++h)
+            FWeights[size_t(h)] = {uint32_t(weight(h + 85)), uint32_t(weight(h)),
+                                   uint32_t(weight(h - 85))};
+    }
+
+    TColor32 operator()(TColor32 rgb) const {
+        const int r = int(RedComponent(rgb)), g = int(GreenComponent(rgb)),
+                  b = int(BlueComponent(rgb));
+        const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+        const int d = mx - mn;
+        const unsigned ls = FLightSat[size_t(mx << 8 | mn)];
+        int h = 0;
+        if (d != 0) {
+            int x;
+            if (mx == r)
+                x = g - b + (g < b ? 6 * d : 0);
+            else if (mx == g)
+                x = b - r + 2 * d;
+            else
+                x = r - g + 4 * d;
+            const uint32_t X = uint32_t(85 * x), m = uint32_t(2 * d);
+            const uint32_t q = SmallQuotient(X, m);
+            const uint32_t rem = X - q * m;
+            if (rem == uint32_t(d)) {
+                uint8_t hh, ss, ll;
+                RGBtoHSL(rgb, hh, ss, ll);
+                h = hh;
+            } else {
+                h = int(q + (rem > uint32_t(d)));
+            }
+        }
+        const uint32_t l = FLum[ls & 0xFF], s = FSat[ls >> 8];
+        const uint32_t Q = l < 128 ? l * (255 + s) : 255 * (l + s) - l * s;
+        const uint32_t P = 510 * l - Q;
+        const uint32_t base = 255 * P + 32512, D = Q - P;
+        const auto& w = FWeights[size_t((h + FHueShift) & 0xFF)];
+        return Color32(uint8_t((base + w[0] * D) / 65025), uint8_t((base + w[1] * D) / 65025),
+                       uint8_t((base + w[2] * D) / 65025), 0);
+    }
+
+private:
+    const std::vector<uint16_t>& FLightSat;
+    int FHueShift;
+    std::array<uint8_t, 256> FSat{}, FLum{};
+    std::array<std::array<uint32_t, 3>, 256> FWeights{};
+};
+
+} // namespace
+
 void ApplyHSL(TBitmap32& Bitmap, int dH, int dS, int dL) {
     if (dH == 0 && dS == 0 && dL == 0) return;
     // Modulo 256, also for negative shifts. The shifts may come from a settings file: taken to
@@ -22,15 +121,7 @@ void ApplyHSL(TBitmap32& Bitmap, int dH, int dS, int dL) {
     const int hueShift = dH & 0xFF;
     const int satShift = dS > 0 ? std::min(dS, 255) : std::max(dS, -100);
     const int lumShift = std::clamp(dL, -255, 255);
-    const auto recolour = [&](TColor32 rgb) {
-        uint8_t h, s, l;
-        RGBtoHSL(rgb, h, s, l);
-        const int hue = (int(h) + hueShift) & 0xFF;
-        const int sat = dS > 0 ? s + satShift : s + s * satShift / 100;
-        const int lum = l + lumShift;
-        return HSLtoRGB(uint8_t(hue), uint8_t(std::clamp(sat, 0, 255)),
-                        uint8_t(std::clamp(lum, 0, 255)), 0);
-    };
+    const THSLShift recolour(hueShift, dS, satShift, lumShift);
     // Clear pixels keep their colour.
     RecolourPixels(Bitmap.Bits(), size_t(Bitmap.Width()) * size_t(Bitmap.Height()), recolour,
                    [](TColor32 c) { return AlphaComponent(c) == 0; });

@@ -6,12 +6,26 @@
 #include "platform/gfx/Color32.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace vadiro {
+
+// Exact quotients of small numbers by small divisors without a division instruction:
+// floor(x / d) = (x * ceil(2^40 / d)) >> 40 for x < 2^17 and 1 <= d <= 510, as the rounding up
+// adds less than x / 2^40 < 1 / d, too little to reach the next whole number.
+inline uint32_t SmallQuotient(uint32_t x, uint32_t d) {
+    static const std::array<uint64_t, 511> reciprocals = [] {
+        std::array<uint64_t, 511> t{};
+        for (uint64_t m = 1; m < t.size(); ++m)
+            t[m] = ((uint64_t(1) << 40) + m - 1) / m;
+        return t;
+    }();
+    return uint32_t((uint64_t(x) * reciprocals[d]) >> 40);
+}
 
 // Replaces the colour (not the alpha) of each of the N pixels at P with Recolour(rgb), where
 // rgb is the pixel's colour with alpha 0 and Recolour returns a colour of the same form.

@@ -34,6 +34,7 @@ void TFontDesc::SetSize(int points) {
 namespace detail {
 
 TFontImpl::~TFontImpl() {
+    if (Layout) g_object_unref(Layout);
     if (Pango) pango_font_description_free(Pango);
     if (Context) g_object_unref(Context);
 }

@@ -16,6 +16,11 @@ struct TFontImpl {
     PangoContext* Context = nullptr;       // a reference is held
     PangoFontDescription* Pango = nullptr; // owned
     bool Antialias = true;
+    // One layout for all text in this font, laid out with one line of text after another (see
+    // Text.cpp): no layout is made and destroyed per line, nor its font description set again.
+    // LaidOut is the serial number of the line it holds, 0 for none.
+    mutable PangoLayout* Layout = nullptr; // owned
+    mutable uint64_t LaidOut = 0;
 
     TFontImpl() = default;
     TFontImpl(const TFontImpl&) = delete;

@@ -6,12 +6,12 @@
 #include "platform/gfx/FontPrivate.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
-#include <list>
+#include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace gfx {
 
@@ -24,10 +24,14 @@ struct TUnderline {
 };
 
 // One line of text as laid out and rendered once: its width, the x of every character, the
-// break opportunities, and its coverage mask, all relative to the top-left of its cell.
+// break opportunities, and its coverage mask, all relative to the top-left of its cell. The
+// pango layout is the font's own, laid out with this line again when it is needed after other
+// lines took it (LayoutOf).
 struct TTextRun {
-    PangoLayout* Layout = nullptr;
+    uint64_t Serial = 0; // unique among runs: names the line a font's layout holds
     std::string Text;
+    bool ExpandTabs = false;
+    std::vector<TUnderline> Underlines;
     int Width = 0;
     int Top = 0; // where the layout's top lies below the cell's top (baselines meet at tmAscent)
 
@@ -38,6 +42,8 @@ struct TTextRun {
     bool Rendered = false;
     int MaskLeft = 0, MaskTop = 0, MaskWidth = 0, MaskHeight = 0;
     std::vector<uint8_t> Mask;
+    // Each mask row's inked columns [first, second): the rest of the row is 0 and is skipped.
+    std::vector<std::pair<uint16_t, uint16_t>> RowInk;
 
     bool InCache = false;
     size_t CachedBytes = 0; // mask bytes the cache counts for this run
@@ -45,59 +51,148 @@ struct TTextRun {
     TTextRun() = default;
     TTextRun(const TTextRun&) = delete;
     TTextRun& operator=(const TTextRun&) = delete;
-    ~TTextRun() {
-        if (Layout) g_object_unref(Layout);
-    }
 };
 using TRunRef = std::shared_ptr<TTextRun>;
 
 // Least recently used runs go first, when there are too many or their masks take too much
 // memory. Runs are shared, so a caller keeps the ones it holds even when the cache lets them go.
+// The runs sit in a fixed array of slots chained in use order; an open-addressed table of slot
+// numbers (with each key's hash beside it) finds them, so that a look-up touches one table
+// entry and one slot rather than a chain of nodes.
 class TRunCache {
 public:
     static constexpr size_t kCapacity = 2048;
     static constexpr size_t kMaxMaskBytes = size_t(16) << 20;
 
-    TRunRef Find(const std::string& key) {
-        auto it = FIndex.find(key);
-        if (it == FIndex.end()) return nullptr;
-        FLru.splice(FLru.begin(), FLru, it->second);
-        return it->second->second;
+    TRunCache() : FSlots(kCapacity), FTable(kTableSize) {
+        for (uint32_t i = 0; i < kCapacity; ++i)
+            FSlots[i].Next = i + 1 < kCapacity ? i + 1 : kNone;
+        FFree = 0;
     }
-    void Add(const std::string& key, TRunRef run) {
+
+    TRunRef Find(const std::string& key) {
+        const uint64_t hash = Hash(key);
+        for (size_t pos = hash & kMask;; pos = (pos + 1) & kMask) {
+            const TEntry& e = FTable[pos];
+            if (e.Slot == kNone) return nullptr;
+            if (e.Hash == hash && FSlots[e.Slot].Key == key) {
+                MoveToFront(e.Slot);
+                return FSlots[e.Slot].Run;
+            }
+        }
+    }
+    // Adds a run under a key not in the cache.
+    void Add(std::string&& key, TRunRef run) {
+        if (FFree == kNone) EvictOldest();
+        const uint32_t slot = FFree;
+        TSlot& s = FSlots[slot];
+        FFree = s.Next;
+        s.Hash = Hash(key);
+        s.Key = std::move(key);
         run->InCache = true;
-        FLru.emplace_front(key, std::move(run));
-        FIndex[key] = FLru.begin();
+        s.Run = std::move(run);
+        LinkFront(slot);
+        ++FCount;
+        size_t pos = s.Hash & kMask;
+        while (FTable[pos].Slot != kNone)
+            pos = (pos + 1) & kMask;
+        FTable[pos] = {s.Hash, slot};
         Trim();
     }
     // Counts a run's freshly rendered mask.
     void Charge(TTextRun& run) {
         if (!run.InCache) return;
-        run.CachedBytes = run.Mask.size();
+        run.CachedBytes = run.Mask.size() + run.RowInk.size() * sizeof(run.RowInk[0]);
         FBytes += run.CachedBytes;
         Trim();
     }
     void Clear() {
-        while (!FLru.empty())
+        while (FCount > 0)
             EvictOldest();
     }
 
 private:
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr size_t kTableSize = 2 * kCapacity * 2; // at most a quarter full
+    static constexpr size_t kMask = kTableSize - 1;
+    static_assert((kTableSize & kMask) == 0);
+
+    struct TSlot {
+        std::string Key;
+        uint64_t Hash = 0;
+        TRunRef Run;
+        uint32_t Prev = kNone, Next = kNone;
+    };
+    struct TEntry {
+        uint64_t Hash = 0;
+        uint32_t Slot = kNone;
+    };
+
+    static uint64_t Hash(const std::string& key) {
+        // Spread over the high bits too: the table takes the low ones.
+        const uint64_t h = std::hash<std::string>{}(key);
+        return h ^ (h >> 29) ^ (h >> 47);
+    }
+
+    void Unlink(uint32_t slot) {
+        TSlot& s = FSlots[slot];
+        (s.Prev != kNone ? FSlots[s.Prev].Next : FHead) = s.Next;
+        (s.Next != kNone ? FSlots[s.Next].Prev : FTail) = s.Prev;
+        s.Prev = s.Next = kNone;
+    }
+    void LinkFront(uint32_t slot) {
+        TSlot& s = FSlots[slot];
+        s.Prev = kNone;
+        s.Next = FHead;
+        (FHead != kNone ? FSlots[FHead].Prev : FTail) = slot;
+        FHead = slot;
+    }
+    void MoveToFront(uint32_t slot) {
+        if (FHead == slot) return;
+        Unlink(slot);
+        LinkFront(slot);
+    }
+
     void Trim() {
-        while (FLru.size() > 1 && (FLru.size() > kCapacity || FBytes > kMaxMaskBytes))
+        while (FCount > 1 && FBytes > kMaxMaskBytes)
             EvictOldest();
     }
     void EvictOldest() {
-        TTextRun& run = *FLru.back().second;
+        const uint32_t slot = FTail;
+        TSlot& s = FSlots[slot];
+        // Out of the table, closing the gap (linear probing keeps no tombstones): later
+        // entries of the probe sequence that would no longer be reached move back into it.
+        size_t pos = s.Hash & kMask;
+        while (FTable[pos].Slot != slot)
+            pos = (pos + 1) & kMask;
+        for (size_t next = (pos + 1) & kMask; FTable[next].Slot != kNone;
+             next = (next + 1) & kMask) {
+            const size_t home = FTable[next].Hash & kMask;
+            // Whether `home` lies cyclically in (pos, next]: then the entry stays.
+            const bool stays =
+                pos <= next ? (pos < home && home <= next) : (pos < home || home <= next);
+            if (stays) continue;
+            FTable[pos] = FTable[next];
+            pos = next;
+        }
+        FTable[pos] = {};
+
+        TTextRun& run = *s.Run;
         run.InCache = false;
         FBytes -= run.CachedBytes;
         run.CachedBytes = 0;
-        FIndex.erase(FLru.back().first);
-        FLru.pop_back();
+        Unlink(slot);
+        s.Run.reset();
+        s.Key.clear();
+        s.Next = FFree;
+        FFree = slot;
+        --FCount;
     }
 
-    std::list<std::pair<std::string, TRunRef>> FLru;
-    std::unordered_map<std::string, std::list<std::pair<std::string, TRunRef>>::iterator> FIndex;
+    std::vector<TSlot> FSlots;
+    std::vector<TEntry> FTable;
+    uint32_t FHead = kNone, FTail = kNone, FFree = kNone;
+    size_t FCount = 0;
     size_t FBytes = 0;
 };
 
@@ -110,44 +205,62 @@ int PixelsRound(int pangoUnits) {
     return int(std::lround(double(pangoUnits) / PANGO_SCALE));
 }
 
-TRunRef MakeRun(const TResolvedFont& font, const std::string& text, bool expandTabs,
-                const std::vector<TUnderline>& underlines) {
+// The font's layout holding the run's line. Laying out a line sets everything a line may set
+// (attributes, tab stops, text), so that nothing of the line it held before stays.
+PangoLayout* LayoutOf(const TResolvedFont& font, const TTextRun& run) {
     const detail::TFontImpl& impl = font.Impl();
-    auto run = std::make_shared<TTextRun>();
-    run->Text = text;
-    PangoLayout* layout = pango_layout_new(impl.Context);
-    run->Layout = layout;
-    pango_layout_set_font_description(layout, impl.Pango);
+    if (!impl.Layout) {
+        impl.Layout = pango_layout_new(impl.Context);
+        pango_layout_set_font_description(impl.Layout, impl.Pango);
+        impl.LaidOut = 0;
+    }
+    PangoLayout* layout = impl.Layout;
+    if (impl.LaidOut == run.Serial) return layout;
+    impl.LaidOut = run.Serial;
 
-    if (impl.Desc.Underline || impl.Desc.StrikeOut || !underlines.empty()) {
-        PangoAttrList* attrs = pango_attr_list_new();
+    PangoAttrList* attrs = nullptr;
+    if (impl.Desc.Underline || impl.Desc.StrikeOut || !run.Underlines.empty()) {
+        attrs = pango_attr_list_new();
         if (impl.Desc.Underline)
             pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         if (impl.Desc.StrikeOut) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-        for (const TUnderline& u : underlines) {
+        for (const TUnderline& u : run.Underlines) {
             PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
             a->start_index = unsigned(u.Begin);
             a->end_index = unsigned(u.End);
             pango_attr_list_insert(attrs, a);
         }
-        pango_layout_set_attributes(layout, attrs);
-        pango_attr_list_unref(attrs);
     }
+    pango_layout_set_attributes(layout, attrs);
+    if (attrs) pango_attr_list_unref(attrs);
 
-    if (expandTabs) {
+    PangoTabArray* array = nullptr;
+    if (run.ExpandTabs) {
         // Tab stops every eight average character widths; one stop per tab is always enough.
-        int tabs = int(std::count(text.begin(), text.end(), '\t'));
+        int tabs = int(std::count(run.Text.begin(), run.Text.end(), '\t'));
         if (tabs > 0) {
             int step = std::max(1, 8 * font.Metrics().tmAveCharWidth);
-            PangoTabArray* array = pango_tab_array_new(tabs, TRUE);
+            array = pango_tab_array_new(tabs, TRUE);
             for (int i = 0; i < tabs; ++i)
                 pango_tab_array_set_tab(array, i, PANGO_TAB_LEFT, (i + 1) * step);
-            pango_layout_set_tabs(layout, array);
-            pango_tab_array_free(array);
         }
     }
-    pango_layout_set_text(layout, text.data(), int(text.size()));
+    pango_layout_set_tabs(layout, array);
+    if (array) pango_tab_array_free(array);
 
+    pango_layout_set_text(layout, run.Text.data(), int(run.Text.size()));
+    return layout;
+}
+
+TRunRef MakeRun(const TResolvedFont& font, const std::string& text, bool expandTabs,
+                const std::vector<TUnderline>& underlines) {
+    static uint64_t lastSerial = 0;
+    auto run = std::make_shared<TTextRun>();
+    run->Serial = ++lastSerial;
+    run->Text = text;
+    run->ExpandTabs = expandTabs;
+    run->Underlines = underlines;
+    PangoLayout* layout = LayoutOf(font, *run);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     run->Width = std::max(0, PixelsRound(logical.x + logical.width));
@@ -177,13 +290,13 @@ TRunRef GetRun(const TResolvedFont& font, const std::string& text, bool expandTa
     TRunCache& cache = RunCache();
     if (TRunRef run = cache.Find(key)) return run;
     TRunRef run = MakeRun(font, text, expandTabs, underlines);
-    cache.Add(key, run);
+    cache.Add(std::move(key), run);
     return run;
 }
 
 // Character offsets and x positions. Characters that shape into one cluster share its width
 // evenly, as pango reports it.
-void EnsureExtents(TTextRun& run) {
+void EnsureExtents(const TResolvedFont& font, TTextRun& run) {
     if (run.HaveExtents) return;
     run.HaveExtents = true;
     const std::string& text = run.Text;
@@ -193,13 +306,14 @@ void EnsureExtents(TTextRun& run) {
     run.CharByte.push_back(int(text.size()));
 
     std::vector<int> widths(n, 0);
-    PangoLayoutIter* iter = pango_layout_get_iter(run.Layout);
+    PangoLayout* layout = LayoutOf(font, run);
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
     do {
         PangoLayoutRun* lr = pango_layout_iter_get_run_readonly(iter);
         if (!lr) continue;
         int chars = lr->item->num_chars;
         std::vector<int> w(size_t(std::max(chars, 0)), 0);
-        pango_glyph_item_get_logical_widths(lr, pango_layout_get_text(run.Layout), w.data());
+        pango_glyph_item_get_logical_widths(lr, pango_layout_get_text(layout), w.data());
         auto first =
             std::lower_bound(run.CharByte.begin(), run.CharByte.end() - 1, lr->item->offset) -
             run.CharByte.begin();
@@ -220,12 +334,42 @@ void EnsureExtents(TTextRun& run) {
 constexpr int kMaxMaskSide = 32767; // cairo's limit
 constexpr int64_t kMaxMaskPixels = int64_t(1) << 24;
 
+// The first and the last non-zero byte of p[0 .. n), or -1 when all are 0; eight at a time.
+int FirstNonZero(const uint8_t* p, int n) {
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            if (v) return i + std::countr_zero(v) / 8;
+        }
+    }
+    for (; i < n; ++i)
+        if (p[i]) return i;
+    return -1;
+}
+
+int LastNonZero(const uint8_t* p, int n) {
+    int i = n;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i >= 8; i -= 8) {
+            uint64_t v;
+            std::memcpy(&v, p + i - 8, 8);
+            if (v) return i - 1 - std::countl_zero(v) / 8;
+        }
+    }
+    for (; i > 0; --i)
+        if (p[i - 1]) return i - 1;
+    return -1;
+}
+
 // Renders the run's coverage once: an A8 mask trimmed to the pixels the glyphs touch.
-void EnsureMask(TTextRun& run) {
+void EnsureMask(const TResolvedFont& font, TTextRun& run) {
     if (run.Rendered) return;
     run.Rendered = true;
+    PangoLayout* layout = LayoutOf(font, run);
     PangoRectangle ink;
-    pango_layout_get_pixel_extents(run.Layout, &ink, nullptr);
+    pango_layout_get_pixel_extents(layout, &ink, nullptr);
     if (ink.width <= 0 || ink.height <= 0) return;
     // Hinting may move outlines a little outside pango's ink box; a margin keeps them.
     const int margin = 2;
@@ -234,6 +378,8 @@ void EnsureMask(TTextRun& run) {
     int x0 = ink.x - margin, y0 = ink.y - margin;
     int w = ink.width + 2 * margin, h = ink.height + 2 * margin;
     if (int64_t(w) * h > kMaxMaskPixels) return;
+    // A fresh surface each time: cairo knows it is clear, and composites the glyphs onto it
+    // much faster than onto a reused one it must take as drawn on.
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -241,22 +387,20 @@ void EnsureMask(TTextRun& run) {
     }
     cairo_t* cr = cairo_create(surface);
     cairo_move_to(cr, -x0, -y0);
-    pango_cairo_show_layout(cr, run.Layout);
+    pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
 
     int left = w, top = h, right = -1, bottom = -1;
+    std::vector<std::pair<int, int>> inked(size_t(h), {0, 0});
     for (int y = 0; y < h; ++y) {
         const unsigned char* row = data + y * stride;
-        int first = 0;
-        while (first < w && !row[first])
-            ++first;
-        if (first == w) continue;
-        int last = w - 1;
-        while (!row[last])
-            --last;
+        const int first = FirstNonZero(row, w);
+        if (first < 0) continue;
+        const int last = LastNonZero(row, w);
+        inked[size_t(y)] = {first, last + 1};
         left = std::min(left, first);
         right = std::max(right, last);
         top = std::min(top, y);
@@ -268,9 +412,16 @@ void EnsureMask(TTextRun& run) {
         run.MaskWidth = right - left + 1;
         run.MaskHeight = bottom - top + 1;
         run.Mask.resize(size_t(run.MaskWidth) * size_t(run.MaskHeight));
-        for (int y = 0; y < run.MaskHeight; ++y)
+        run.RowInk.resize(size_t(run.MaskHeight));
+        for (int y = 0; y < run.MaskHeight; ++y) {
             std::memcpy(&run.Mask[size_t(y) * size_t(run.MaskWidth)],
                         data + (top + y) * stride + left, size_t(run.MaskWidth));
+            const auto [first, end] = inked[size_t(top + y)];
+            run.RowInk[size_t(y)] =
+                first < end
+                    ? std::pair<uint16_t, uint16_t>(uint16_t(first - left), uint16_t(end - left))
+                    : std::pair<uint16_t, uint16_t>(0, 0);
+        }
     }
     cairo_surface_destroy(surface);
     RunCache().Charge(run);
@@ -289,8 +440,9 @@ std::vector<TRect> ClipRects(const TTextTarget& target, const TRect* limit) {
 }
 
 // Puts a run's coverage into the image with its cell's top-left at device pixel (x, y).
-bool BlitRun(TBitmap32& bmp, int x, int y, TTextRun& run, TColor32 color, const TRect& clip) {
-    EnsureMask(run);
+bool BlitRun(TBitmap32& bmp, int x, int y, const TResolvedFont& font, TTextRun& run, TColor32 color,
+             const TRect& clip) {
+    EnsureMask(font, run);
     if (run.Mask.empty()) return false;
     TRect r = Bounds(x + run.MaskLeft, y + run.MaskTop, run.MaskWidth, run.MaskHeight);
     TRect vis;
@@ -299,8 +451,10 @@ bool BlitRun(TBitmap32& bmp, int x, int y, TTextRun& run, TColor32 color, const 
     if (colorAlpha == 0) return false;
     for (int dy = vis.Top; dy < vis.Bottom; ++dy) {
         const uint8_t* m = &run.Mask[size_t(dy - r.Top) * size_t(run.MaskWidth)];
-        detail::MergeCoverageRow(bmp.ScanLine(dy) + vis.Left, m + (vis.Left - r.Left),
-                                 vis.Right - vis.Left, color);
+        const auto [first, end] = run.RowInk[size_t(dy - r.Top)];
+        const int b = std::max(int(first), vis.Left - r.Left);
+        const int e = std::min(int(end), vis.Right - r.Left);
+        if (b < e) detail::MergeCoverageRow(bmp.ScanLine(dy) + r.Left + b, m + b, e - b, color);
     }
     return true;
 }
@@ -424,14 +578,15 @@ public:
     // between characters as an edit control does.
     void Wrap(const TLine& para, int width, bool breakWords, std::vector<TLine>& lines) {
         TRunRef run = Run(para);
-        EnsureExtents(*run);
+        EnsureExtents(FFont, *run);
         int n = int(run->CharByte.size()) - 1;
         if (n == 0) {
             lines.push_back(para);
             return;
         }
         int attrCount = 0;
-        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(run->Layout, &attrCount);
+        const PangoLogAttr* attrs =
+            pango_layout_get_log_attrs_readonly(LayoutOf(FFont, *run), &attrCount);
         const std::vector<int>& X = run->CharX;
         auto trimmed = [&](int s, int b) {
             while (b > s && attrs[b - 1].is_white)
@@ -477,7 +632,7 @@ public:
     TLine EndEllipsis(const TLine& line, int width, bool force) {
         TRunRef run = Run(line);
         if (!force && run->Width <= width) return line;
-        EnsureExtents(*run);
+        EnsureExtents(FFont, *run);
         const std::vector<int>& X = run->CharX;
         std::vector<int> stops = CursorStops(*run);
         int ell = Width(Dots());
@@ -496,7 +651,7 @@ public:
     TLine PathEllipsis(const TLine& line, int width) {
         TRunRef run = Run(line);
         if (run->Width <= width) return line;
-        EnsureExtents(*run);
+        EnsureExtents(FFont, *run);
         const std::vector<int>& X = run->CharX;
         const std::vector<int>& B = run->CharByte;
         std::vector<int> stops = CursorStops(*run);
@@ -547,9 +702,10 @@ private:
     }
 
     // Character indices where a line may be cut: grapheme boundaries, 0 and the end included.
-    static std::vector<int> CursorStops(TTextRun& run) {
+    std::vector<int> CursorStops(TTextRun& run) {
         int count = 0;
-        const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(run.Layout, &count);
+        const PangoLogAttr* attrs =
+            pango_layout_get_log_attrs_readonly(LayoutOf(FFont, run), &count);
         int n = int(run.CharByte.size()) - 1;
         std::vector<int> stops;
         for (int i = 0; i <= n; ++i)
@@ -622,11 +778,20 @@ int DrawTextImpl(const TTextTarget* target, const TResolvedFont& font, std::stri
         }
     }
 
+    // The clip is known before the lines are laid out: a line to be drawn renders its mask
+    // while the font's layout still holds it.
+    std::vector<TRect> clips;
+    if (target && !calc) {
+        TRect limit = rect;
+        limit.Offset(target->Origin.X, target->Origin.Y);
+        clips = ClipRects(*target, (flags & DT_NOCLIP) ? nullptr : &limit);
+    }
     std::vector<TRunRef> runs;
     runs.reserve(lines.size());
     int maxWidth = 0;
     for (const TLine& line : lines) {
         runs.push_back(fmt.Run(line));
+        if (!clips.empty()) EnsureMask(font, *runs.back());
         maxWidth = std::max(maxWidth, runs.back()->Width);
     }
     const int height = int(lines.size()) * lineHeight;
@@ -644,12 +809,7 @@ int DrawTextImpl(const TTextTarget* target, const TResolvedFont& font, std::stri
                                  : rect.Bottom - lineHeight;
         result = y - rect.Top + height;
     }
-    if (!target) return result;
-
-    TRect limit = rect;
-    limit.Offset(target->Origin.X, target->Origin.Y);
-    std::vector<TRect> clips = ClipRects(*target, (flags & DT_NOCLIP) ? nullptr : &limit);
-    if (clips.empty()) return result;
+    if (!target || clips.empty()) return result;
 
     TBitmap32& bmp = target->Bitmap;
     bmp.BeginUpdate();
@@ -664,7 +824,7 @@ int DrawTextImpl(const TTextTarget* target, const TResolvedFont& font, std::stri
         for (const TRect& clip : clips) {
             if (paint.Opaque)
                 drawn |= FillCell(bmp, Bounds(dx, dy, run->Width, lineHeight), clip, paint.BkColor);
-            drawn |= BlitRun(bmp, dx, dy, *run, paint.Color, clip);
+            drawn |= BlitRun(bmp, dx, dy, font, *run, paint.Color, clip);
         }
         y += lineHeight;
     }
@@ -698,7 +858,7 @@ TSize TextExtent(const TResolvedFont& font, std::string_view text) {
 std::vector<int> CharWidths(const TResolvedFont& font, std::string_view text) {
     if (text.empty()) return {};
     TRunRef run = SingleLineRun(font, text);
-    EnsureExtents(*run);
+    EnsureExtents(font, *run);
     std::vector<int> widths(run->CharX.size() - 1);
     for (size_t i = 0; i < widths.size(); ++i)
         widths[i] = run->CharX[i + 1] - run->CharX[i];
@@ -719,7 +879,7 @@ void TextOut(const TTextTarget& target, int x, int y, const TResolvedFont& font,
         if (paint.Opaque)
             drawn |= FillCell(bmp, Bounds(dx, dy, run->Width, font.Metrics().tmHeight), clip,
                               paint.BkColor);
-        drawn |= BlitRun(bmp, dx, dy, *run, paint.Color, clip);
+        drawn |= BlitRun(bmp, dx, dy, font, *run, paint.Color, clip);
     }
     if (drawn) bmp.Changed();
     bmp.EndUpdate();

@@ -1,9 +1,14 @@
 #include "platform/win/HeadlessBackend.h"
 
+#include "platform/gfx/Coverage.h"
 #include "platform/gfx/PngImage.h"
 #include "platform/win/Internal.h"
 
 #include <algorithm>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace win {
 
@@ -266,27 +271,160 @@ void AdvanceTime(uint64_t ms) {
     }
 }
 
+namespace {
+
+// A straight-alpha pixel over what lies below: MergeColor32, with the cases of a desktop
+// capture (clear, opaque, an opaque destination) taken first.
+inline gfx::TColor32 Over(gfx::TColor32 src, gfx::TColor32 dst) {
+    const unsigned sa = gfx::AlphaComponent(src);
+    if (sa == 0) return dst;
+    if (sa == 255) return src;
+    const unsigned da = gfx::AlphaComponent(dst);
+    if (da == 255) return gfx::MergeCoverage(src, sa, dst);
+    return gfx::MergeColor32(src, dst);
+}
+
+// Over for a row: D[i] = Over(S[i], D[i]). Four pixels at a time where all four destination
+// pixels are opaque, as on a desktop nearly all are: then the result is
+// (s a + d (255 - a) + 128) / 255 rounded as MergeCoverage rounds, alpha 255, which gives s for
+// a = 255 and d for a = 0 as well.
+void OverRow(gfx::TColor32* D, const gfx::TColor32* S, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(S + i));
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(D + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dv, alphas), alphas)) != 0xFFFF) {
+            for (int k = i; k < i + 4; ++k)
+                D[k] = Over(S[k], D[k]);
+            continue;
+        }
+        // Each pixel's alpha in the four 16-bit lanes of its channels.
+        const __m128i a32 = _mm_srli_epi32(sv, 24);
+        const __m128i a2 = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+        const auto half = [&](__m128i a16, __m128i s16, __m128i d16) {
+            const __m128i x =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a16),
+                                            _mm_mullo_epi16(d16, _mm_sub_epi16(k255, a16))),
+                              k128);
+            return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+        };
+        const __m128i lo = half(_mm_unpacklo_epi32(a2, a2), _mm_unpacklo_epi8(sv, zero),
+                                _mm_unpacklo_epi8(dv, zero));
+        const __m128i hi = half(_mm_unpackhi_epi32(a2, a2), _mm_unpackhi_epi8(sv, zero),
+                                _mm_unpackhi_epi8(dv, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(D + i),
+                         _mm_or_si128(_mm_packus_epi16(lo, hi), alphas));
+    }
+#endif
+    for (; i < n; ++i)
+        D[i] = Over(S[i], D[i]);
+}
+
+// Half-open spans of a row, sorted and disjoint.
+using TSpans = std::vector<std::pair<int, int>>;
+
+// The parts of [a, b) outside `covered`.
+void Uncovered(int a, int b, const TSpans& covered, TSpans& out) {
+    out.clear();
+    for (const auto& [c0, c1] : covered) {
+        if (c1 <= a) continue;
+        if (c0 >= b) break;
+        if (c0 > a) out.emplace_back(a, c0);
+        a = std::max(a, c1);
+        if (a >= b) return;
+    }
+    if (a < b) out.emplace_back(a, b);
+}
+
+void Cover(int a, int b, TSpans& covered) {
+    TSpans merged;
+    merged.reserve(covered.size() + 1);
+    bool placed = false;
+    for (const auto& span : covered) {
+        if (span.second < a) {
+            merged.push_back(span);
+        } else if (span.first > b) {
+            if (!placed) merged.emplace_back(a, b), placed = true;
+            merged.push_back(span);
+        } else {
+            a = std::min(a, span.first);
+            b = std::max(b, span.second);
+        }
+    }
+    if (!placed) merged.emplace_back(a, b);
+    covered.swap(merged);
+}
+
+} // namespace
+
 void CaptureDesktop(gfx::TBitmap32& out) {
     RECT virt =
         gfx::Bounds(GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
                     GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
     out.SetSize(virt.Width(), virt.Height());
-    out.Clear(gfx::Color32(gfx::clBackground));
-    std::vector<HWND> order;
-    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
-        order.push_back(h);
-    gfx::TBitmap32 img;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if (!IsWindowVisible(*it) || !ComposeWindowImage(*it, img)) continue;
+    const gfx::TColor32 background = gfx::Color32(gfx::clBackground);
+
+    // The windows on screen from the top of the z-order down, each with its rectangle on the
+    // capture. Row by row, a window is composed only where no opaque window above it hides
+    // it, and the background only where no opaque window does: what an opaque pixel hides
+    // cannot change the result.
+    struct TLayer {
+        detail::TWindow* W;
+        RECT Window; // on the capture
+        RECT Shown;  // the part inside the capture
+    };
+    std::vector<TLayer> layers;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        detail::TWindow* w = detail::Win(h);
+        if (!w || !IsWindowVisible(h) || w->IsChild() || w->Minimized()) continue;
+        if ((w->ExStyle & WS_EX_LAYERED) && w->LayerMode == detail::TLayerMode::None) continue;
         RECT wr;
-        GetWindowRect(*it, &wr);
-        for (int y = 0; y < img.Height(); ++y)
-            for (int x = 0; x < img.Width(); ++x) {
-                int dx = wr.Left + x - virt.Left, dy = wr.Top + y - virt.Top;
-                if (dx < 0 || dy < 0 || dx >= out.Width() || dy >= out.Height()) continue;
-                out.SetPixel(dx, dy, gfx::MergeColor32(img.Pixel(x, y), out.Pixel(dx, dy)));
-            }
+        GetWindowRect(h, &wr);
+        wr.Offset(-virt.Left, -virt.Top);
+        RECT shown;
+        if (!gfx::IntersectRect(shown, wr, out.BoundsRect())) continue;
+        layers.push_back({w, wr, shown});
     }
+
+    std::vector<gfx::TColor32> scratch(size_t(std::max(out.Width(), 0)));
+    std::vector<TSpans> todo(layers.size());
+    TSpans covered, spans;
+    for (int y = 0; y < out.Height(); ++y) {
+        covered.clear();
+        for (size_t i = 0; i < layers.size(); ++i) {
+            const TLayer& l = layers[i];
+            todo[i].clear();
+            if (y < l.Shown.Top || y >= l.Shown.Bottom) continue;
+            Uncovered(l.Shown.Left, l.Shown.Right, covered, todo[i]);
+            if (!todo[i].empty() && detail::ComposedOpaque(*l.W))
+                Cover(l.Shown.Left, l.Shown.Right, covered);
+        }
+        gfx::TColor32* row = out.ScanLine(y);
+        Uncovered(0, out.Width(), covered, spans);
+        for (const auto& [a, b] : spans)
+            std::fill(row + a, row + b, background);
+        for (size_t i = layers.size(); i-- > 0;) {
+            const TLayer& l = layers[i];
+            for (const auto& [a, b] : todo[i]) {
+                // An opaque window's pixels replace what is below: composed in place.
+                const int wy = y - l.Window.Top, x0 = a - l.Window.Left, x1 = b - l.Window.Left;
+                if (detail::ComposedOpaque(*l.W)) {
+                    detail::ComposedRow(*l.W, wy, x0, x1, row + a);
+                } else if (const gfx::TColor32* given =
+                               detail::ComposedRowAsGiven(*l.W, wy, x0, x1)) {
+                    OverRow(row + a, given, b - a);
+                } else {
+                    detail::ComposedRow(*l.W, wy, x0, x1, scratch.data());
+                    OverRow(row + a, scratch.data(), b - a);
+                }
+            }
+        }
+    }
+    out.Changed();
 }
 
 void CaptureWindow(HWND hwnd, gfx::TBitmap32& out) {

@@ -252,6 +252,13 @@ bool LayeredPixelHit(TWindow& w, POINT screen);
 // The pixel (x, y) of a top-level window as the screen shows it (straight alpha; alpha 0
 // where the window shows nothing).
 gfx::TColor32 ComposedPixel(TWindow& w, int x, int y);
+// ComposedPixel(w, x, y) for x0 <= x < x1, into out[0 .. x1 - x0).
+void ComposedRow(TWindow& w, int y, int x0, int x1, gfx::TColor32* out);
+// The pixels ComposedRow would give, where they are the layered window's content as it was
+// handed over (per-pixel alpha at full constant alpha): straight from it; else null.
+const gfx::TColor32* ComposedRowAsGiven(const TWindow& w, int y, int x0, int x1);
+// Whether every pixel of the window's rectangle composes opaque (and hides what lies below).
+bool ComposedOpaque(const TWindow& w);
 
 // Activation and focus.
 // WM_PARENTNOTIFY up the parent chain of a child window, from its parent upwards, until a

@@ -264,3 +264,88 @@ TEST(Recolouring, PicturesGetWhatEachPixelAloneGets) {
             }
     }
 }
+
+// ApplyHSL works in integers; every colour must come out as the floating-point round trip
+// through byte-scaled HSL gives it, including the colours whose hue lies exactly between two
+// bytes. An optimised build checks every colour, others an evenly spread 64th of them.
+TEST(ApplyHSL, GivesEveryColourTheFloatingPointRoundTrip) {
+    const auto reference = [](TColor32 rgb, int dH, int dS, int dL) {
+        const int hueShift = dH & 0xFF;
+        const int satShift = dS > 0 ? std::min(dS, 255) : std::max(dS, -100);
+        const int lumShift = std::clamp(dL, -255, 255);
+        uint8_t h, s, l;
+        RGBtoHSL(rgb, h, s, l);
+        const int hue = (int(h) + hueShift) & 0xFF;
+        const int sat = dS > 0 ? s + satShift : s + s * satShift / 100;
+        const int lum = l + lumShift;
+        return HSLtoRGB(uint8_t(hue), uint8_t(std::clamp(sat, 0, 255)),
+                        uint8_t(std::clamp(lum, 0, 255)), 0xFF);
+    };
+#ifdef NDEBUG
+    constexpr uint32_t kStep = 1;
+#else
+    constexpr uint32_t kStep = 64;
+#endif
+    constexpr uint32_t kSide = 4096;
+    const uint32_t count = (uint32_t(1) << 24) / kStep;
+    TBitmap32 picture(int(kSide), int(count / kSide));
+    // An odd multiplier visits distinct colours in a scattered order, all of them in steps of 1.
+    const auto colourAt = [](uint32_t i) { return TColor32((i * 0x9E3779B1u) & 0xFFFFFFu); };
+    const struct {
+        int H, S, L;
+    } kShifts[] = {{20, 10, 5},     {0, 0, 1},     {128, -100, 0}, {-37, -45, -60},
+                   {255, 255, 255}, {1, 60, -255}, {85, 0, 0},     {-170, -1, 30}};
+    for (const auto& shift : kShifts) {
+        TColor32* bits = picture.Bits();
+        for (uint32_t i = 0; i < count; ++i)
+            bits[i] = colourAt(i) | 0xFF000000u;
+        ApplyHSL(picture, shift.H, shift.S, shift.L);
+        for (uint32_t i = 0; i < count; ++i) {
+            const TColor32 expected = reference(colourAt(i), shift.H, shift.S, shift.L);
+            if (bits[i] != expected) {
+                ADD_FAILURE() << "shift " << shift.H << "," << shift.S << "," << shift.L << " of "
+                              << Hex(colourAt(i)) << ": " << Hex(bits[i]) << " instead of "
+                              << Hex(expected);
+                break;
+            }
+        }
+    }
+}
+
+// GdipHSBAdjustment takes its divisions from tables; every colour must come out as
+// MakeHSBColor, which does each division, recolours it. An optimised build checks every colour,
+// others an evenly spread 256th of them.
+TEST(GdipHSBAdjustment, GivesEveryColourWhatMakeHSBColorGives) {
+#ifdef NDEBUG
+    constexpr uint32_t kStep = 1;
+#else
+    constexpr uint32_t kStep = 256;
+#endif
+    constexpr uint32_t kSide = 4096;
+    const uint32_t count = (uint32_t(1) << 24) / kStep;
+    TBitmap32 picture(int(kSide), int(count / kSide));
+    const auto colourAt = [](uint32_t i) { return TColor32((i * 0x9E3779B1u) & 0xFFFFFFu); };
+    const struct {
+        int H, S, B;
+    } kShifts[] = {{20, 10, 5},   {0, 0, 1},    {120, -100, 0}, {-37, -45, -60}, {360, 100, 100},
+                   {1, 60, -100}, {-359, 0, 0}, {200, -1, 30},  {0, 100, 0},     {45, 99, -7}};
+    for (const auto& shift : kShifts) {
+        TColor32* bits = picture.Bits();
+        for (uint32_t i = 0; i < count; ++i)
+            bits[i] = colourAt(i) | 0xFF000000u;
+        GdipHSBAdjustment(picture, shift.H, shift.S, shift.B);
+        for (uint32_t i = 0; i < count; ++i) {
+            const TColor32 c = colourAt(i);
+            const TColor expected = MakeHSBColor(
+                TColor(RedComponent(c) | GreenComponent(c) << 8 | BlueComponent(c) << 16), shift.H,
+                shift.S, shift.B);
+            const TColor got = TColor(RedComponent(bits[i]) | GreenComponent(bits[i]) << 8 |
+                                      BlueComponent(bits[i]) << 16);
+            if (got != expected) {
+                ADD_FAILURE() << "shift " << shift.H << "," << shift.S << "," << shift.B << " of "
+                              << Hex(c) << ": " << std::hex << got << " instead of " << expected;
+                break;
+            }
+        }
+    }
+}

@@ -6,7 +6,9 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace gfx;
 using testing_support::Hex;
@@ -617,4 +619,90 @@ TEST_F(TextTest, FontStylesDrawTheirLines) {
     EXPECT_EQ(rowsWithInk(a, ascent, 24), 0);
     EXPECT_GT(rowsWithInk(u, ascent, 24), 0);
     EXPECT_GT(rowsWithInk(s, 0, ascent), rowsWithInk(a, 0, ascent));
+}
+
+// Each font lays out all its lines in one layout, one line after another. Whatever that layout
+// held before (another line, underlined access keys, tab stops), a line must come out exactly
+// as the first line drawn with a newly resolved font does; lines measured earlier and drawn
+// after others took the layout too; and a caption in another font is laid out in that font.
+TEST(SharedLayout, LinesDrawAsWithAFreshFont) {
+    const auto desc = [](const char* name, int height, bool bold, bool italic, bool underline,
+                         bool strike, TFontQuality quality) {
+        TFontDesc d = Desc(name, height);
+        d.Bold = bold;
+        d.Italic = italic;
+        d.Underline = underline;
+        d.StrikeOut = strike;
+        d.Quality = quality;
+        return d;
+    };
+    const TFontQuality aa = TFontQuality::fqDefault, mono = TFontQuality::fqNonAntialiased;
+    const TFontDesc fonts[] = {
+        desc("Tahoma", -11, false, false, false, false, aa),
+        desc("Tahoma", -16, true, false, false, false, aa),
+        desc("Tahoma", -13, false, true, true, false, aa),
+        desc("Courier New", -13, false, false, false, true, aa),
+        desc("Tahoma", -12, false, false, false, false, mono),
+    };
+    constexpr unsigned kCentred = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    const struct {
+        size_t Font;
+        const char* Text;
+        unsigned Flags;
+    } kCases[] = {
+        {0, "Caption 0042", kCentred},
+        {0, "&File && ffi", kCentred},
+        {0, "Caption 0042", kCentred | DT_NOPREFIX},
+        {0, "a\tb\tc", DT_EXPANDTABS},
+        {0, "a\tb\tc", DT_SINGLELINE},
+        {1, "Caption 0042", kCentred},
+        {1, "wrapped words of a long caption", DT_WORDBREAK},
+        {2, "Italic &underlined", kCentred},
+        {2, "Italic underlined", kCentred | DT_NOPREFIX},
+        {3, "Struck\ttab", DT_EXPANDTABS},
+        {3, "C:\\folder\\file name.txt", DT_PATH_ELLIPSIS | DT_SINGLELINE},
+        {4, "Whole pixels", kCentred},
+        {4, "an end ellipsis cuts this", DT_END_ELLIPSIS | DT_SINGLELINE},
+    };
+    constexpr int kW = 120, kH = 60;
+    const auto draw = [&](const TResolvedFont& font, size_t i) {
+        auto bmp = std::make_unique<TBitmap32>(kW, kH);
+        TRect r{2, 2, kW - 2, kH - 2};
+        DrawText(TTextTarget(*bmp), font, kCases[i].Text, r, kCases[i].Flags);
+        return bmp;
+    };
+
+    std::vector<std::unique_ptr<TBitmap32>> fresh;
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        ClearFontCaches();
+        fresh.push_back(draw(*ResolveFont(fonts[kCases[i].Font]), i));
+        ASSERT_FALSE(InkBox(*fresh.back()).IsEmpty()) << kCases[i].Text;
+    }
+
+    ClearFontCaches();
+    std::vector<TFontRef> resolved;
+    for (const TFontDesc& d : fonts)
+        resolved.push_back(ResolveFont(d));
+    const auto check = [&](size_t i, const char* how) {
+        const auto bmp = draw(*resolved[kCases[i].Font], i);
+        const TRect d = DiffBox(*bmp, *fresh[i]);
+        EXPECT_TRUE(d.IsEmpty()) << how << ": \"" << kCases[i].Text << "\" differs in " << d.Left
+                                 << "," << d.Top << " - " << d.Right << "," << d.Bottom;
+    };
+    // Forwards and backwards, every line laid out anew after the one before.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < std::size(kCases); ++k) {
+            const size_t i = pass == 0 ? k : std::size(kCases) - 1 - k;
+            ClearFontCaches(); // the laid-out lines go, the fonts held stay
+            check(i, pass == 0 ? "forwards" : "backwards");
+        }
+    // Measured first, drawn after every other line of its font was measured.
+    ClearFontCaches(); // the laid-out lines go, the fonts held stay
+    for (const auto& c : kCases)
+        TextWidth(*resolved[c.Font], c.Text);
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        if (kCases[i].Flags == kCentred || (kCases[i].Flags & DT_NOPREFIX)) check(i, "measured");
+    // From the cache.
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        check(i, "again");
 }

@@ -2,6 +2,7 @@
 #include "WinTestUtil.h"
 
 #include "platform/gfx/PngImage.h"
+#include "platform/win/Internal.h"
 #include "support/TestUtil.h"
 
 using namespace win;
@@ -367,6 +368,138 @@ TEST_F(Layered, DesktopCaptureSavesAsPng) {
     EXPECT_EQ(desk.Width(), 1920);
     EXPECT_EQ(Hex(desk.Pixel(0, 0)), Hex(gfx::Color32(gfx::clBackground)));
     EXPECT_THROW(wt::SaveCapture(shot, dir / "missing" / "x.png"), gfx::EPngError);
+}
+
+// UpdateLayeredWindow takes the source rectangle one to one; where it leaves the source the
+// window shows nothing. A later update of the same size (reusing the window's buffer) leaves
+// nothing of the one before.
+TEST_F(Layered, UpdateTakesTheSourceRectangleAndNothingOutsideIt) {
+    HWND layer = MakeWindow(0, 0, 8, 6, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    gfx::TBitmap32 content(7, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 7; ++x)
+            content.SetPixel(x, y, gfx::Color32(uint8_t(40 * x), uint8_t(25 * y), 99, 255));
+    HDC mem = CreateBitmapDC(&content);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const POINT kFrom[] = {{-2, 5}, {3, -4}, {0, 0}, {-20, 0}, {1, 2}};
+    for (const POINT& from : kFrom) {
+        POINT size{8, 6};
+        ASSERT_TRUE(UpdateLayeredWindow(layer, nullptr, nullptr, &size, mem, &from, gfx::clNone,
+                                        &bf, ULW_ALPHA));
+        gfx::TBitmap32 shown;
+        ASSERT_TRUE(ComposeWindowImage(layer, shown));
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(Hex(shown.Pixel(x, y)), Hex(content.PixelS(x + from.X, y + from.Y)))
+                    << "from " << from.X << "," << from.Y << " at " << x << "," << y;
+    }
+    DeleteDC(mem);
+}
+
+// The desktop capture composes row by row and leaves out what opaque windows hide; it must
+// give exactly the pixels of composing every window pixel by pixel over the background, from
+// the bottom of the z-order up. The scene mixes opaque, regioned, hidden, off-screen and
+// layered windows (alpha, colour key, attributes) that overlap one another.
+TEST_F(Layered, DesktopCaptureIsThePixelByPixelComposition) {
+    auto fill = [](HWND h, const RECT& r, COLORREF c) {
+        HDC dc = GetDC(h);
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        ReleaseDC(h, dc);
+    };
+    auto update = [](HWND h, int x, int y, const gfx::TBitmap32& content, DWORD flags,
+                     uint8_t constAlpha, COLORREF key) {
+        gfx::TBitmap32 copy;
+        copy.Assign(content);
+        HDC mem = CreateBitmapDC(&copy);
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, constAlpha, AC_SRC_ALPHA};
+        POINT pos{x, y}, size{content.Width(), content.Height()}, src{0, 0};
+        EXPECT_TRUE(UpdateLayeredWindow(h, nullptr, &pos, &size, mem, &src, key, &bf, flags));
+        DeleteDC(mem);
+    };
+    auto pattern = [](int w, int h, int seed) {
+        auto b = std::make_unique<gfx::TBitmap32>(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                b->SetPixel(x, y,
+                            gfx::Color32(uint8_t(x * 9 + seed), uint8_t(y * 13), uint8_t(seed * 7),
+                                         uint8_t((x * 37) ^ (y * 11) ^ seed)));
+        return b;
+    };
+
+    HWND a = MakeWindow(-5, -3, 40, 30, WS_POPUP | WS_VISIBLE);
+    HWND edge = MakeWindow(1910, 1075, 30, 30, WS_POPUP | WS_VISIBLE);
+    HWND alpha = MakeWindow(10, 8, 30, 20, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    HWND shaped = MakeWindow(25, 15, 20, 20, WS_POPUP | WS_VISIBLE);
+    HWND attrs = MakeWindow(30, 0, 15, 15, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    HWND keyed = MakeWindow(0, 20, 12, 12, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    HWND hidden = MakeWindow(5, 5, 50, 50, WS_POPUP);
+    HWND top = MakeWindow(38, 22, 15, 15, WS_POPUP | WS_VISIBLE);
+    HWND fade = MakeWindow(1890, 1060, 40, 40, WS_POPUP | WS_VISIBLE, WS_EX_LAYERED);
+    wt::ProcessMessages();
+    fill(a, gfx::Bounds(0, 0, 40, 30), gfx::WinColor(kBlue));
+    fill(a, gfx::Bounds(7, 4, 9, 11), gfx::WinColor(kRed));
+    fill(edge, gfx::Bounds(0, 0, 30, 30), gfx::WinColor(kGreen));
+    fill(shaped, gfx::Bounds(0, 0, 20, 20), 0x00336699);
+    fill(hidden, gfx::Bounds(0, 0, 50, 50), gfx::WinColor(kGreen));
+    fill(top, gfx::Bounds(0, 0, 15, 15), 0x00102030);
+    fill(top, gfx::Bounds(3, 3, 6, 9), 0x00A0B0C0);
+    HRGN rgn = CreateRectRgn(2, 3, 15, 18);
+    HRGN cut = CreateRectRgn(6, 0, 9, 20);
+    CombineRgn(rgn, rgn, cut, RGN_DIFF);
+    DeleteObject(cut);
+    SetWindowRgn(shaped, rgn, true);
+    update(alpha, 10, 8, *pattern(30, 20, 1), ULW_ALPHA, 200, 0);
+    auto keyContent = pattern(12, 12, 5);
+    for (int i = 0; i < 12; ++i)
+        keyContent->SetPixel(i, i, 0xFF123456);
+    update(keyed, 0, 20, *keyContent, ULW_COLORKEY, 255, 0x00563412);
+    update(fade, 1890, 1060, *pattern(40, 40, 9), ULW_ALPHA, 255, 0);
+    SetWindowLong(attrs, GWL_USERDATA, LONG_PTR(gfx::WinColor(kRed)));
+    gHandler = PaintUserColour;
+    SetLayeredWindowAttributes(attrs, 0, 150, LWA_ALPHA);
+    wt::ProcessMessages();
+    fill(attrs, gfx::Bounds(4, 4, 8, 8), 0x00345678);
+
+    for (int round = 0; round < 2; ++round) {
+        gfx::TBitmap32 desk;
+        wt::CaptureDesktop(desk);
+        ASSERT_EQ(desk.Width(), 1920);
+        ASSERT_EQ(desk.Height(), 1080);
+        gfx::TBitmap32 expected(1920, 1080);
+        expected.Clear(gfx::Color32(gfx::clBackground));
+        std::vector<HWND> order;
+        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT))
+            order.push_back(h);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            detail::TWindow* w = detail::Win(*it);
+            gfx::TBitmap32 image;
+            if (!IsWindowVisible(*it) || !ComposeWindowImage(*it, image)) continue;
+            RECT r;
+            GetWindowRect(*it, &r);
+            for (int y = 0; y < r.Height(); ++y)
+                for (int x = 0; x < r.Width(); ++x) {
+                    const gfx::TColor32 c = detail::ComposedPixel(*w, x, y);
+                    ASSERT_EQ(Hex(image.Pixel(x, y)), Hex(c))
+                        << "window image at " << x << "," << y;
+                    const int dx = r.Left + x, dy = r.Top + y;
+                    if (dx < 0 || dy < 0 || dx >= 1920 || dy >= 1080) continue;
+                    expected.SetPixel(dx, dy, gfx::MergeColor32(c, expected.Pixel(dx, dy)));
+                }
+        }
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x)
+                if (desk.Pixel(x, y) != expected.Pixel(x, y))
+                    FAIL() << "round " << round << " at " << x << "," << y << ": "
+                           << Hex(desk.Pixel(x, y)) << " instead of " << Hex(expected.Pixel(x, y));
+        // The next round: the layered windows take new content into the buffers they have,
+        // and the one at the top is hidden.
+        update(alpha, 10, 8, *pattern(30, 20, 3), ULW_ALPHA | ULW_COLORKEY, 90, 0x00000000);
+        update(fade, 1890, 1060, *pattern(40, 40, 4), ULW_ALPHA, 255, 0);
+        ShowWindow(top, SW_HIDE);
+        (void)hidden;
+    }
 }
 
 class Desktop : public TWinTest {};
