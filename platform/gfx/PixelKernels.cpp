@@ -108,26 +108,65 @@ VADIRO_AVX2 inline __m256i Quotient(__m256i num, __m256d invLo, __m256d invHi) {
     return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
 }
 
-VADIRO_AVX2 inline __m256i Channel(__m256i c, int shift) {
-    return _mm256_and_si256(_mm256_srlv_epi32(c, _mm256_set1_epi32(shift)),
-                            _mm256_set1_epi32(0xFF));
+template <int Shift> VADIRO_AVX2 inline __m256i Channel(__m256i c) {
+    return _mm256_and_si256(_mm256_srli_epi32(c, Shift), _mm256_set1_epi32(0xFF));
 }
 
 // x0 * channel of c0 + ... + x3 * channel of c3, in 32-bit lanes.
+template <int Shift>
 VADIRO_AVX2 inline __m256i Sum4(__m256i x0, __m256i x1, __m256i x2, __m256i x3, __m256i c0,
-                                __m256i c1, __m256i c2, __m256i c3, int shift) {
-    return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(x0, Channel(c0, shift)),
-                                             _mm256_mullo_epi32(x1, Channel(c1, shift))),
-                            _mm256_add_epi32(_mm256_mullo_epi32(x2, Channel(c2, shift)),
-                                             _mm256_mullo_epi32(x3, Channel(c3, shift))));
+                                __m256i c1, __m256i c2, __m256i c3) {
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(x0, Channel<Shift>(c0)),
+                                             _mm256_mullo_epi32(x1, Channel<Shift>(c1))),
+                            _mm256_add_epi32(_mm256_mullo_epi32(x2, Channel<Shift>(c2)),
+                                             _mm256_mullo_epi32(x3, Channel<Shift>(c3))));
+}
+
+// The equal-alpha mix of eight pixels: alpha kept, each colour channel rounded from its
+// weighted sum (the weights sum to 65536).
+VADIRO_AVX2 inline __m256i PlainMix(__m256i w0, __m256i w1, __m256i w2, __m256i w3, __m256i c00,
+                                    __m256i c10, __m256i c01, __m256i c11) {
+    const __m256i kHalf = _mm256_set1_epi32(32768);
+    const __m256i b =
+        _mm256_srli_epi32(_mm256_add_epi32(kHalf, Sum4<0>(w0, w1, w2, w3, c00, c10, c01, c11)), 16);
+    const __m256i g =
+        _mm256_srli_epi32(_mm256_add_epi32(kHalf, Sum4<8>(w0, w1, w2, w3, c00, c10, c01, c11)), 16);
+    const __m256i r = _mm256_srli_epi32(
+        _mm256_add_epi32(kHalf, Sum4<16>(w0, w1, w2, w3, c00, c10, c01, c11)), 16);
+    const __m256i alpha = _mm256_andnot_si256(_mm256_set1_epi32(0x00FFFFFF), c00);
+    return _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(r, 16)),
+                           _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+}
+
+// The alpha-weighted mix of eight pixels, rounding as BilinearPixel does.
+VADIRO_AVX2 inline __m256i WeightedMix(__m256i w0, __m256i w1, __m256i w2, __m256i w3, __m256i c00,
+                                       __m256i c10, __m256i c01, __m256i c11) {
+    const __m256i wa0 = _mm256_mullo_epi32(w0, _mm256_srli_epi32(c00, 24)),
+                  wa1 = _mm256_mullo_epi32(w1, _mm256_srli_epi32(c10, 24)),
+                  wa2 = _mm256_mullo_epi32(w2, _mm256_srli_epi32(c01, 24)),
+                  wa3 = _mm256_mullo_epi32(w3, _mm256_srli_epi32(c11, 24));
+    const __m256i sa = _mm256_add_epi32(_mm256_add_epi32(wa0, wa1), _mm256_add_epi32(wa2, wa3));
+    // The sums of weights stay below 2^24, so they convert as signed numbers.
+    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256d invLo = _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_castsi256_si128(sa)));
+    const __m256d invHi = _mm256_div_pd(one, _mm256_cvtepi32_pd(_mm256_extracti128_si256(sa, 1)));
+    const __m256i b = Quotient(Sum4<0>(wa0, wa1, wa2, wa3, c00, c10, c01, c11), invLo, invHi);
+    const __m256i g = Quotient(Sum4<8>(wa0, wa1, wa2, wa3, c00, c10, c01, c11), invLo, invHi);
+    const __m256i r = Quotient(Sum4<16>(wa0, wa1, wa2, wa3, c00, c10, c01, c11), invLo, invHi);
+    const __m256i alpha = _mm256_slli_epi32(
+        _mm256_srli_epi32(_mm256_add_epi32(sa, _mm256_set1_epi32(32768)), 16), 24);
+    const __m256i mixed = _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(r, 16)),
+                                          _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
+    // No alpha at all among the weighted pixels gives a clear pixel.
+    return _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), mixed);
 }
 
 VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const TColor32* ba,
                                  const TColor32* bb, const int32_t* tw, uint32_t wy, TColor32* out,
                                  int n) {
-    const __m256i k256 = _mm256_set1_epi32(256), kHalf = _mm256_set1_epi32(32768);
     const __m256i vwy = _mm256_set1_epi32(int32_t(wy)), vnwy = _mm256_set1_epi32(int32_t(256 - wy));
-    const __m256d one = _mm256_set1_pd(1.0);
+    const __m256i wy256 = _mm256_slli_epi32(vwy, 8), nwy256 = _mm256_slli_epi32(vnwy, 8);
+    const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw + i));
@@ -135,50 +174,54 @@ VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const T
         const __m256i c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ab + i));
         const __m256i c01 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ba + i));
         const __m256i c11 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bb + i));
-        const __m256i nwx = _mm256_sub_epi32(k256, wx);
-        const __m256i w0 = _mm256_mullo_epi32(nwx, vnwy), w1 = _mm256_mullo_epi32(wx, vnwy),
-                      w2 = _mm256_mullo_epi32(nwx, vwy), w3 = _mm256_mullo_epi32(wx, vwy);
-        const __m256i a0 = _mm256_srli_epi32(c00, 24), a1 = _mm256_srli_epi32(c10, 24),
-                      a2 = _mm256_srli_epi32(c01, 24), a3 = _mm256_srli_epi32(c11, 24);
+        // (256 - wx) * n = 256 * n - wx * n: two products instead of four.
+        const __m256i w1 = _mm256_mullo_epi32(wx, vnwy), w3 = _mm256_mullo_epi32(wx, vwy);
+        const __m256i w0 = _mm256_sub_epi32(nwy256, w1), w2 = _mm256_sub_epi32(wy256, w3);
+        const __m256i a0 = _mm256_and_si256(c00, alphas);
         const __m256i equal = _mm256_and_si256(
-            _mm256_cmpeq_epi32(a0, a1),
-            _mm256_and_si256(_mm256_cmpeq_epi32(a0, a2), _mm256_cmpeq_epi32(a0, a3)));
-        // Equal alphas (the four pixels alike among them: the weights sum to 65536, so the
-        // plain mix gives the pixel back).
-        __m256i plain = _mm256_slli_epi32(a0, 24);
-        for (int shift = 0; shift < 24; shift += 8) {
-            const __m256i mix = _mm256_srli_epi32(
-                _mm256_add_epi32(kHalf, Sum4(w0, w1, w2, w3, c00, c10, c01, c11, shift)), 16);
-            plain = _mm256_or_si256(plain, _mm256_sllv_epi32(mix, _mm256_set1_epi32(shift)));
-        }
+            _mm256_cmpeq_epi32(a0, _mm256_and_si256(c10, alphas)),
+            _mm256_and_si256(_mm256_cmpeq_epi32(a0, _mm256_and_si256(c01, alphas)),
+                             _mm256_cmpeq_epi32(a0, _mm256_and_si256(c11, alphas))));
+        const int mask = _mm256_movemask_epi8(equal);
+        __m256i result;
         // Skin images are mostly opaque or of one alpha over wide areas: no division then.
-        if (_mm256_movemask_epi8(equal) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), plain);
-            continue;
-        }
-        // Alphas that differ.
-        const __m256i wa0 = _mm256_mullo_epi32(w0, a0), wa1 = _mm256_mullo_epi32(w1, a1),
-                      wa2 = _mm256_mullo_epi32(w2, a2), wa3 = _mm256_mullo_epi32(w3, a3);
-        const __m256i sa = _mm256_add_epi32(_mm256_add_epi32(wa0, wa1), _mm256_add_epi32(wa2, wa3));
-        const __m256d invLo = _mm256_div_pd(one, UnsignedToDouble(_mm256_castsi256_si128(sa)));
-        const __m256d invHi = _mm256_div_pd(one, UnsignedToDouble(_mm256_extracti128_si256(sa, 1)));
-        __m256i weighted =
-            _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(sa, kHalf), 16), 24);
-        for (int shift = 0; shift < 24; shift += 8) {
-            const __m256i q =
-                Quotient(Sum4(wa0, wa1, wa2, wa3, c00, c10, c01, c11, shift), invLo, invHi);
-            weighted = _mm256_or_si256(weighted, _mm256_sllv_epi32(q, _mm256_set1_epi32(shift)));
-        }
-        weighted = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), weighted);
-        const __m256i result = _mm256_blendv_epi8(weighted, plain, equal);
+        // Where alphas change from pixel to pixel, none of the plain mix is needed.
+        if (mask == -1)
+            result = PlainMix(w0, w1, w2, w3, c00, c10, c01, c11);
+        else if (mask == 0)
+            result = WeightedMix(w0, w1, w2, w3, c00, c10, c01, c11);
+        else
+            result = _mm256_blendv_epi8(WeightedMix(w0, w1, w2, w3, c00, c10, c01, c11),
+                                        PlainMix(w0, w1, w2, w3, c00, c10, c01, c11), equal);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
     }
-    BilinearRowPlain(aa, ab, ba, bb, tw, wy, out, i, n);
+    if (i == n) return;
+    // The last pixels, fewer than eight, through the same steps on copies.
+    TColor32 tail[5][8] = {};
+    int32_t tailW[8] = {};
+    const size_t rest = size_t(n - i);
+    std::memcpy(tail[0], aa + i, rest * sizeof(TColor32));
+    std::memcpy(tail[1], ab + i, rest * sizeof(TColor32));
+    std::memcpy(tail[2], ba + i, rest * sizeof(TColor32));
+    std::memcpy(tail[3], bb + i, rest * sizeof(TColor32));
+    std::memcpy(tailW, tw + i, rest * sizeof(int32_t));
+    BilinearRowAvx2(tail[0], tail[1], tail[2], tail[3], tailW, wy, tail[4], 8);
+    std::memcpy(out + i, tail[4], rest * sizeof(TColor32));
 }
 
 #endif
 
 #if VADIRO_X86
+
+VADIRO_AVX2 void GatherRowAvx2(const TColor32* row, const int32_t* index, TColor32* out, int n,
+                               int& i) {
+    const int* base = reinterpret_cast<const int*>(row);
+    for (; i + 8 <= n; i += 8) {
+        const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_i32gather_epi32(base, idx, 4));
+    }
+}
 
 // floor(x / 255) for every unsigned 16-bit lane.
 inline __m128i Div255(__m128i x) {
@@ -202,14 +245,21 @@ inline __m128i BlendHalf(__m128i s16, __m128i d16) {
 
 // Eight steps of the same blend. A step takes the distance |s - d| to m - round(m * a / 255)
 // (the rounding of a negative distance mirrors that of a positive one), so the distance is
-// worked on unsigned and its sign put back at the end.
+// worked on unsigned and its sign put back at the end. As 255 is odd there is never a tie, so
+// m - round(m * a / 255) = round(m * (255 - a) / 255), and for t = m * (255 - a) + 128 that is
+// (t + (t >> 8)) >> 8 over the whole range (t + (t >> 8) stays below 2^16), which is the high
+// half of t * 257: two products and an addition a step, short for the eight dependent steps.
+inline __m128i EightPassStep(__m128i m, __m128i na) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(m, na), _mm_set1_epi16(128));
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+
 inline __m128i EightPassHalf(__m128i s16, __m128i d16) {
-    const __m128i a = SpreadAlpha(s16);
+    const __m128i na = _mm_sub_epi16(_mm_set1_epi16(255), SpreadAlpha(s16));
     const __m128i below = _mm_cmpgt_epi16(d16, s16);
     __m128i m = _mm_sub_epi16(_mm_max_epi16(s16, d16), _mm_min_epi16(s16, d16));
-    const __m128i k127 = _mm_set1_epi16(127);
     for (int p = 0; p < 8; ++p)
-        m = _mm_sub_epi16(m, Div255(_mm_add_epi16(_mm_mullo_epi16(m, a), k127)));
+        m = EightPassStep(m, na);
     return _mm_sub_epi16(s16, _mm_sub_epi16(_mm_xor_si128(m, below), below));
 }
 
@@ -252,18 +302,56 @@ VADIRO_AVX2 inline __m256i BlendHalfx(__m256i s16, __m256i d16) {
     return Div255x(x);
 }
 
-VADIRO_AVX2 inline __m256i EightPassHalfx(__m256i s16, __m256i d16) {
-    const __m256i a = SpreadAlphax(s16);
-    const __m256i below = _mm256_cmpgt_epi16(d16, s16);
-    __m256i m = _mm256_sub_epi16(_mm256_max_epi16(s16, d16), _mm256_min_epi16(s16, d16));
-    const __m256i k127 = _mm256_set1_epi16(127);
-    for (int p = 0; p < 8; ++p)
-        m = _mm256_sub_epi16(m, Div255x(_mm256_add_epi16(_mm256_mullo_epi16(m, a), k127)));
-    return _mm256_sub_epi16(s16, _mm256_sub_epi16(_mm256_xor_si256(m, below), below));
+VADIRO_AVX2 inline __m256i EightPassStepx(__m256i m, __m256i na) {
+    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(m, na), _mm256_set1_epi16(128));
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
 }
 
-template <bool EightPass>
-VADIRO_AVX2 void CombineRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
+// Sixteen pixels at once, as four independent chains of eight steps, so that the steps of
+// one chain wait on the multiplier while those of the others go ahead. Opaque and clear
+// pixels need no masking: a step at weight 0 (opaque) takes the distance to 0, and at weight
+// 255 (clear) it keeps it.
+VADIRO_AVX2 void EightPassRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i k255 = _mm256_set1_epi16(255);
+    for (; i + 16 <= n; i += 16) {
+        const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+        const __m256i a0 = _mm256_and_si256(s0, alphas), a1 = _mm256_and_si256(s1, alphas);
+        const __m256i opaque =
+            _mm256_and_si256(_mm256_cmpeq_epi32(a0, alphas), _mm256_cmpeq_epi32(a1, alphas));
+        if (_mm256_movemask_epi8(opaque) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), s0);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8), s1);
+            continue;
+        }
+        if (_mm256_testz_si256(_mm256_or_si256(a0, a1), alphas)) continue;
+        const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 8));
+        __m256i sv[4] = {_mm256_unpacklo_epi8(s0, zero), _mm256_unpackhi_epi8(s0, zero),
+                         _mm256_unpacklo_epi8(s1, zero), _mm256_unpackhi_epi8(s1, zero)};
+        const __m256i dv[4] = {_mm256_unpacklo_epi8(d0, zero), _mm256_unpackhi_epi8(d0, zero),
+                               _mm256_unpacklo_epi8(d1, zero), _mm256_unpackhi_epi8(d1, zero)};
+        __m256i na[4], below[4], m[4];
+        for (int k = 0; k < 4; ++k) {
+            na[k] = _mm256_sub_epi16(k255, SpreadAlphax(sv[k]));
+            below[k] = _mm256_cmpgt_epi16(dv[k], sv[k]);
+            m[k] = _mm256_sub_epi16(_mm256_max_epi16(sv[k], dv[k]), _mm256_min_epi16(sv[k], dv[k]));
+        }
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < 4; ++k)
+                m[k] = EightPassStepx(m[k], na[k]);
+        for (int k = 0; k < 4; ++k)
+            sv[k] = _mm256_sub_epi16(sv[k],
+                                     _mm256_sub_epi16(_mm256_xor_si256(m[k], below[k]), below[k]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(sv[0], sv[1]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8),
+                            _mm256_packus_epi16(sv[2], sv[3]));
+    }
+}
+
+VADIRO_AVX2 void BlendRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
     for (; i + 8 <= n; i += 8) {
@@ -277,8 +365,7 @@ VADIRO_AVX2 void CombineRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         const __m256i sl = _mm256_unpacklo_epi8(sv, zero), dl = _mm256_unpacklo_epi8(dv, zero);
         const __m256i sh = _mm256_unpackhi_epi8(sv, zero), dh = _mm256_unpackhi_epi8(dv, zero);
-        const __m256i lo = EightPass ? EightPassHalfx(sl, dl) : BlendHalfx(sl, dl);
-        const __m256i hi = EightPass ? EightPassHalfx(sh, dh) : BlendHalfx(sh, dh);
+        const __m256i lo = BlendHalfx(sl, dl), hi = BlendHalfx(sh, dh);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(lo, hi));
     }
 }
@@ -373,11 +460,32 @@ void MergeCoverageRow(TColor32* D, const uint8_t* Cover, int N, TColor32 Color) 
     MergeCoveragePixels(D, Cover, i, N, Color);
 }
 
+#if VADIRO_X86
+
+// The last pixels of a row, fewer than four, through the four-pixel form on copies (clear
+// source pixels past the row leave their destination alone).
+template <__m128i (*Half)(__m128i, __m128i)>
+void CombineTailSse2(TColor32* d, const TColor32* s, int n, int& i) {
+    if (i >= n) return;
+    TColor32 s4[4] = {}, d4[4] = {};
+    std::memcpy(s4, s + i, size_t(n - i) * sizeof(TColor32));
+    std::memcpy(d4, d + i, size_t(n - i) * sizeof(TColor32));
+    int j = 0;
+    CombineRowSse2<Half>(d4, s4, 4, j);
+    std::memcpy(d + i, d4, size_t(n - i) * sizeof(TColor32));
+    i = n;
+}
+
+#endif
+
 void BlendRow(TColor32* D, const TColor32* S, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) CombineRowAvx2<false>(D, S, N, i);
-    if (SimdLevel() != TSimdLevel::Plain) CombineRowSse2<BlendHalf>(D, S, N, i);
+    if (SimdLevel() == TSimdLevel::AVX2) BlendRowAvx2(D, S, N, i);
+    if (SimdLevel() != TSimdLevel::Plain) {
+        CombineRowSse2<BlendHalf>(D, S, N, i);
+        CombineTailSse2<BlendHalf>(D, S, N, i);
+    }
 #endif
     BlendPixels(D, S, i, N, 1);
 }
@@ -385,10 +493,22 @@ void BlendRow(TColor32* D, const TColor32* S, int N) {
 void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) CombineRowAvx2<true>(D, S, N, i);
-    if (SimdLevel() != TSimdLevel::Plain) CombineRowSse2<EightPassHalf>(D, S, N, i);
+    if (SimdLevel() == TSimdLevel::AVX2) EightPassRowAvx2(D, S, N, i);
+    if (SimdLevel() != TSimdLevel::Plain) {
+        CombineRowSse2<EightPassHalf>(D, S, N, i);
+        CombineTailSse2<EightPassHalf>(D, S, N, i);
+    }
 #endif
     BlendPixels(D, S, i, N, 8);
+}
+
+void GatherRow(const TColor32* Row, const int32_t* Index, TColor32* Out, int N) {
+    int i = 0;
+#if VADIRO_X86
+    if (SimdLevel() == TSimdLevel::AVX2) GatherRowAvx2(Row, Index, Out, N, i);
+#endif
+    for (; i < N; ++i)
+        Out[i] = Row[Index[i]];
 }
 
 void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,

@@ -342,9 +342,14 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
     };
 
     std::vector<TColor32> samples(static_cast<size_t>(n));
-    // The column taps laid out for the row kernel, and the columns whose cover is partial.
+    // The column taps laid out for the row kernels (the nearest column in colA when not
+    // linear), and the columns whose cover is partial.
     std::vector<int32_t> colA, colB, colW, partial;
-    if (linear) {
+    if (!linear) {
+        colA.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            colA[size_t(i)] = cs[i].nearest;
+    } else {
         colA.resize(size_t(n));
         colB.resize(size_t(n));
         colW.resize(size_t(n));
@@ -370,10 +375,8 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
         e.Row = row;
         e.A.resize(size_t(n));
         e.B.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            e.A[size_t(i)] = r[colA[size_t(i)]];
-            e.B[size_t(i)] = r[colB[size_t(i)]];
-        }
+        detail::GatherRow(r, colA.data(), e.A.data(), n);
+        detail::GatherRow(r, colB.data(), e.B.data(), n);
         return e;
     };
     const TAxisSample* previous = nullptr;
@@ -403,9 +406,7 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
                         cover(i);
             } else {
                 // Without transparent edges every cover is 1.
-                const TColor32* r = source.ScanLine(ry.nearest);
-                for (int i = 0; i < n; ++i)
-                    samples[size_t(i)] = r[cs[i].nearest];
+                detail::GatherRow(source.ScanLine(ry.nearest), colA.data(), samples.data(), n);
             }
             previous = &ry;
         }
