@@ -245,6 +245,68 @@ TEST_P(SimdLevels, CoverageRowMatchesMergeCoverage) {
         }
 }
 
+// Rows of every length up to a few vectors, so that each kernel's remainder after its full
+// vectors takes every size: every pixel matches the one-pixel form and the pixel past the row
+// stays as it was.
+TEST_P(SimdLevels, RowsOfEveryLengthEndAtTheirLastPixel) {
+    std::mt19937 rng(91 + uint32_t(GetParam()));
+    constexpr TColor32 kGuard = 0x5AA55AA5;
+    const auto pixel = [&] {
+        const TColor32 c = TColor32(rng());
+        switch (rng() % 4) {
+        case 0:
+            return c | 0xFF000000u;
+        case 1:
+            return c & 0x00FFFFFFu;
+        default:
+            return c;
+        }
+    };
+    std::vector<TColor32> line(50);
+    for (TColor32& c : line)
+        c = pixel();
+    for (int n = 0; n <= 40; ++n)
+        for (int round = 0; round < 4; ++round) {
+            const size_t len = size_t(n);
+            std::vector<TColor32> src(len), px[4];
+            std::vector<int32_t> w(len), index(len);
+            for (size_t i = 0; i < len; ++i) {
+                src[i] = pixel();
+                w[i] = int32_t(rng() % 256);
+                index[i] = int32_t(rng() % line.size());
+                for (auto& row : px)
+                    row.push_back(pixel());
+            }
+            std::vector<TColor32> dst(len + 1, kGuard);
+            for (size_t i = 0; i < len; ++i)
+                dst[i] = pixel();
+            std::vector<TColor32> once = dst, eight = dst, mixed(len + 1, kGuard),
+                                  gathered(len + 1, kGuard);
+            detail::BlendRow(once.data(), src.data(), n);
+            detail::BlendRowEightPass(eight.data(), src.data(), n);
+            const uint32_t wy = rng() % 256;
+            detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(),
+                                wy, mixed.data(), n);
+            detail::GatherRow(line.data(), index.data(), gathered.data(), n);
+            for (size_t i = 0; i < len; ++i) {
+                const unsigned a = src[i] >> 24;
+                TColor32 e = dst[i];
+                for (int p = 0; p < 8; ++p)
+                    e = LerpColor32(src[i], e, a);
+                ASSERT_EQ(Hex(once[i]), Hex(LerpColor32(src[i], dst[i], a)))
+                    << "length " << n << ", pixel " << i;
+                ASSERT_EQ(Hex(eight[i]), Hex(e)) << "length " << n << ", pixel " << i;
+                ASSERT_EQ(Hex(mixed[i]), Hex(detail::BilinearPixel(px[0][i], px[1][i], px[2][i],
+                                                                   px[3][i], uint32_t(w[i]), wy)))
+                    << "length " << n << ", pixel " << i;
+                ASSERT_EQ(Hex(gathered[i]), Hex(line[size_t(index[i])]))
+                    << "length " << n << ", pixel " << i;
+            }
+            for (const auto* row : {&once, &eight, &mixed, &gathered})
+                ASSERT_EQ(Hex(row->back()), Hex(kGuard)) << "past a row of " << n;
+        }
+}
+
 std::string SimdLevelName(const ::testing::TestParamInfo<detail::TSimdLevel>& Info) {
     switch (Info.param) {
     case detail::TSimdLevel::Plain:
