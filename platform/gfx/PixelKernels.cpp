@@ -108,8 +108,15 @@ VADIRO_AVX2 inline __m256i Quotient(__m256i num, __m256d invLo, __m256d invHi) {
     return _mm256_set_m128i(_mm256_cvttpd_epi32(hi), _mm256_cvttpd_epi32(lo));
 }
 
+// The channel at Shift of each pixel, in the low byte of its lane: one byte shuffle (the
+// lowest channel needs only a mask).
 template <int Shift> VADIRO_AVX2 inline __m256i Channel(__m256i c) {
-    return _mm256_and_si256(_mm256_srli_epi32(c, Shift), _mm256_set1_epi32(0xFF));
+    if constexpr (Shift == 0) return _mm256_and_si256(c, _mm256_set1_epi32(0xFF));
+    constexpr char k = Shift / 8, z = -128;
+    return _mm256_shuffle_epi8(c, _mm256_setr_epi8(k, z, z, z, char(k + 4), z, z, z, char(k + 8), z,
+                                                   z, z, char(k + 12), z, z, z, k, z, z, z,
+                                                   char(k + 4), z, z, z, char(k + 8), z, z, z,
+                                                   char(k + 12), z, z, z));
 }
 
 // x0 * channel of c0 + ... + x3 * channel of c3, in 32-bit lanes.
@@ -138,13 +145,21 @@ VADIRO_AVX2 inline __m256i PlainMix(__m256i w0, __m256i w1, __m256i w2, __m256i 
                            _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
 }
 
-// The alpha-weighted mix of eight pixels, rounding as BilinearPixel does.
+// The alpha of each pixel, or 1 in the lanes of Equal.
+VADIRO_AVX2 inline __m256i AlphaFactor(__m256i c, __m256i equal) {
+    return _mm256_blendv_epi8(_mm256_srli_epi32(c, 24), _mm256_set1_epi32(1), equal);
+}
+
+// The alpha-weighted mix of eight pixels, rounding as BilinearPixel does. Lanes whose four
+// alphas are equal (marked in Equal) are weighted by 1 instead of their alpha: their weights
+// then sum to 65536, whose reciprocal is exact, so the quotient is exactly the plain mix's
+// (sum + 32768) >> 16, and a row that mixes both kinds needs only this one pass.
 VADIRO_AVX2 inline __m256i WeightedMix(__m256i w0, __m256i w1, __m256i w2, __m256i w3, __m256i c00,
-                                       __m256i c10, __m256i c01, __m256i c11) {
-    const __m256i wa0 = _mm256_mullo_epi32(w0, _mm256_srli_epi32(c00, 24)),
-                  wa1 = _mm256_mullo_epi32(w1, _mm256_srli_epi32(c10, 24)),
-                  wa2 = _mm256_mullo_epi32(w2, _mm256_srli_epi32(c01, 24)),
-                  wa3 = _mm256_mullo_epi32(w3, _mm256_srli_epi32(c11, 24));
+                                       __m256i c10, __m256i c01, __m256i c11, __m256i equal) {
+    const __m256i wa0 = _mm256_mullo_epi32(w0, AlphaFactor(c00, equal)),
+                  wa1 = _mm256_mullo_epi32(w1, AlphaFactor(c10, equal)),
+                  wa2 = _mm256_mullo_epi32(w2, AlphaFactor(c01, equal)),
+                  wa3 = _mm256_mullo_epi32(w3, AlphaFactor(c11, equal));
     const __m256i sa = _mm256_add_epi32(_mm256_add_epi32(wa0, wa1), _mm256_add_epi32(wa2, wa3));
     // The sums of weights stay below 2^24, so they convert as signed numbers.
     const __m256d one = _mm256_set1_pd(1.0);
@@ -153,8 +168,10 @@ VADIRO_AVX2 inline __m256i WeightedMix(__m256i w0, __m256i w1, __m256i w2, __m25
     const __m256i b = Quotient(Sum4<0>(wa0, wa1, wa2, wa3, c00, c10, c01, c11), invLo, invHi);
     const __m256i g = Quotient(Sum4<8>(wa0, wa1, wa2, wa3, c00, c10, c01, c11), invLo, invHi);
     const __m256i r = Quotient(Sum4<16>(wa0, wa1, wa2, wa3, c00, c10, c01, c11), invLo, invHi);
-    const __m256i alpha = _mm256_slli_epi32(
-        _mm256_srli_epi32(_mm256_add_epi32(sa, _mm256_set1_epi32(32768)), 16), 24);
+    const __m256i alpha = _mm256_blendv_epi8(
+        _mm256_slli_epi32(_mm256_srli_epi32(_mm256_add_epi32(sa, _mm256_set1_epi32(32768)), 16),
+                          24),
+        _mm256_andnot_si256(_mm256_set1_epi32(0x00FFFFFF), c00), equal);
     const __m256i mixed = _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(r, 16)),
                                           _mm256_or_si256(_mm256_slli_epi32(g, 8), b));
     // No alpha at all among the weighted pixels gives a clear pixel.
@@ -185,14 +202,10 @@ VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const T
         const int mask = _mm256_movemask_epi8(equal);
         __m256i result;
         // Skin images are mostly opaque or of one alpha over wide areas: no division then.
-        // Where alphas change from pixel to pixel, none of the plain mix is needed.
         if (mask == -1)
             result = PlainMix(w0, w1, w2, w3, c00, c10, c01, c11);
-        else if (mask == 0)
-            result = WeightedMix(w0, w1, w2, w3, c00, c10, c01, c11);
         else
-            result = _mm256_blendv_epi8(WeightedMix(w0, w1, w2, w3, c00, c10, c01, c11),
-                                        PlainMix(w0, w1, w2, w3, c00, c10, c01, c11), equal);
+            result = WeightedMix(w0, w1, w2, w3, c00, c10, c01, c11, equal);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), result);
     }
     if (i == n) return;
@@ -462,17 +475,17 @@ void MergeCoverageRow(TColor32* D, const uint8_t* Cover, int N, TColor32 Color) 
 
 #if VADIRO_X86
 
-// The last pixels of a row, fewer than four, through the four-pixel form on copies (clear
-// source pixels past the row leave their destination alone).
-template <__m128i (*Half)(__m128i, __m128i)>
-void CombineTailSse2(TColor32* d, const TColor32* s, int n, int& i) {
+// The last pixels of a row, fewer than a vector's Width, through the vector form on copies
+// (clear source pixels past the row leave their destination alone).
+template <int Width, void (*Row)(TColor32*, const TColor32*, int, int&)>
+void CombineTail(TColor32* d, const TColor32* s, int n, int& i) {
     if (i >= n) return;
-    TColor32 s4[4] = {}, d4[4] = {};
-    std::memcpy(s4, s + i, size_t(n - i) * sizeof(TColor32));
-    std::memcpy(d4, d + i, size_t(n - i) * sizeof(TColor32));
+    TColor32 sw[Width] = {}, dw[Width] = {};
+    std::memcpy(sw, s + i, size_t(n - i) * sizeof(TColor32));
+    std::memcpy(dw, d + i, size_t(n - i) * sizeof(TColor32));
     int j = 0;
-    CombineRowSse2<Half>(d4, s4, 4, j);
-    std::memcpy(d + i, d4, size_t(n - i) * sizeof(TColor32));
+    Row(dw, sw, Width, j);
+    std::memcpy(d + i, dw, size_t(n - i) * sizeof(TColor32));
     i = n;
 }
 
@@ -481,10 +494,12 @@ void CombineTailSse2(TColor32* d, const TColor32* s, int n, int& i) {
 void BlendRow(TColor32* D, const TColor32* S, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) BlendRowAvx2(D, S, N, i);
-    if (SimdLevel() != TSimdLevel::Plain) {
+    if (SimdLevel() == TSimdLevel::AVX2) {
+        BlendRowAvx2(D, S, N, i);
+        CombineTail<8, BlendRowAvx2>(D, S, N, i);
+    } else if (SimdLevel() == TSimdLevel::SSE2) {
         CombineRowSse2<BlendHalf>(D, S, N, i);
-        CombineTailSse2<BlendHalf>(D, S, N, i);
+        CombineTail<4, CombineRowSse2<BlendHalf>>(D, S, N, i);
     }
 #endif
     BlendPixels(D, S, i, N, 1);
@@ -493,10 +508,12 @@ void BlendRow(TColor32* D, const TColor32* S, int N) {
 void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) EightPassRowAvx2(D, S, N, i);
-    if (SimdLevel() != TSimdLevel::Plain) {
+    if (SimdLevel() == TSimdLevel::AVX2) {
+        EightPassRowAvx2(D, S, N, i);
+        CombineTail<16, EightPassRowAvx2>(D, S, N, i);
+    } else if (SimdLevel() == TSimdLevel::SSE2) {
         CombineRowSse2<EightPassHalf>(D, S, N, i);
-        CombineTailSse2<EightPassHalf>(D, S, N, i);
+        CombineTail<4, CombineRowSse2<EightPassHalf>>(D, S, N, i);
     }
 #endif
     BlendPixels(D, S, i, N, 8);

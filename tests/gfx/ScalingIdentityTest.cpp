@@ -193,18 +193,25 @@ TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
         const int n = 1 + int(rng() % 45);
         std::vector<TColor32> px[4];
         std::vector<int32_t> w(static_cast<size_t>(n));
-        const int style = round % 4;
+        const int style = round % 5;
+        const TColor32 shared = TColor32(rng() % 4 ? rng() % 256 : (rng() % 2) * 255) << 24;
         for (auto& row : px)
             for (int i = 0; i < n; ++i) {
                 TColor32 c = TColor32(rng());
                 if (style == 1) c = (c & 0x00FFFFFF) | 0x80000000u; // one alpha
                 if (style == 2 && rng() % 2) c &= 0x00FFFFFF;       // clear, coloured
                 if (style == 3) c = (rng() % 2 ? 0xFF000000u : 0u) | (c & 0x00FFFFFF);
+                // Pixels of one alpha beside pixels of mixed alphas in the same vector, with
+                // colours one apart so that half weights land the mix on a half.
+                if (style == 4)
+                    c = (i % 3 ? shared : c & 0xFF000000u) | (0x404040u + (c & 0x010101u));
                 row.push_back(c);
             }
         for (int i = 0; i < n; ++i)
-            w[size_t(i)] = int32_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng() % 256);
-        const uint32_t wy = rng() % 3 == 0 ? 0 : rng() % 256;
+            w[size_t(i)] = int32_t(style == 4       ? (rng() % 2) * 128
+                                   : rng() % 4 == 0 ? (rng() % 2) * 255
+                                                    : rng() % 256);
+        const uint32_t wy = style == 4 ? (rng() % 2) * 128 : rng() % 3 == 0 ? 0 : rng() % 256;
         std::vector<TColor32> out(static_cast<size_t>(n));
         detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(), wy,
                             out.data(), n);
