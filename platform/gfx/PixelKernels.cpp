@@ -226,13 +226,27 @@ VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const T
 
 #if VADIRO_X86
 
-VADIRO_AVX2 void GatherRowAvx2(const TColor32* row, const int32_t* index, TColor32* out, int n,
-                               int& i) {
+// Enlarging, or scaling by little, eight neighbouring indices fall within eight pixels of
+// the first: then one load and one lane permutation pick them, and only wider spreads (and
+// loads that would pass the row's end) take the gather.
+VADIRO_AVX2 void GatherRowAvx2(const TColor32* row, int len, const int32_t* index, TColor32* out,
+                               int n, int& i) {
     const int* base = reinterpret_cast<const int*>(row);
+    const __m256i seven = _mm256_set1_epi32(7);
     for (; i + 8 <= n; i += 8) {
         const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_i32gather_epi32(base, idx, 4));
+        const int first = index[i];
+        const __m256i rel = _mm256_sub_epi32(idx, _mm256_set1_epi32(first));
+        // rel as unsigned at most 7: no lane below the first or beyond seven past it.
+        const bool near = _mm256_testz_si256(rel, _mm256_set1_epi32(~7)) != 0;
+        __m256i v;
+        if (near && first >= 0 && first <= len - 8)
+            v = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + first)),
+                _mm256_and_si256(rel, seven));
+        else
+            v = _mm256_i32gather_epi32(base, idx, 4);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
     }
 }
 
@@ -519,10 +533,10 @@ void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
     BlendPixels(D, S, i, N, 8);
 }
 
-void GatherRow(const TColor32* Row, const int32_t* Index, TColor32* Out, int N) {
+void GatherRow(const TColor32* Row, int RowLength, const int32_t* Index, TColor32* Out, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) GatherRowAvx2(Row, Index, Out, N, i);
+    if (SimdLevel() == TSimdLevel::AVX2) GatherRowAvx2(Row, RowLength, Index, Out, N, i);
 #endif
     for (; i < N; ++i)
         Out[i] = Row[Index[i]];

@@ -375,8 +375,8 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
         e.Row = row;
         e.A.resize(size_t(n));
         e.B.resize(size_t(n));
-        detail::GatherRow(r, colA.data(), e.A.data(), n);
-        detail::GatherRow(r, colB.data(), e.B.data(), n);
+        detail::GatherRow(r, source.Width(), colA.data(), e.A.data(), n);
+        detail::GatherRow(r, source.Width(), colB.data(), e.B.data(), n);
         return e;
     };
     const TAxisSample* previous = nullptr;
@@ -406,7 +406,8 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
                         cover(i);
             } else {
                 // Without transparent edges every cover is 1.
-                detail::GatherRow(source.ScanLine(ry.nearest), colA.data(), samples.data(), n);
+                detail::GatherRow(source.ScanLine(ry.nearest), source.Width(), colA.data(),
+                                  samples.data(), n);
             }
             previous = &ry;
         }

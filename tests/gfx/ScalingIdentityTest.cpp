@@ -277,10 +277,14 @@ TEST_P(SimdLevels, RowsOfEveryLengthEndAtTheirLastPixel) {
             const size_t len = size_t(n);
             std::vector<TColor32> src(len), px[4];
             std::vector<int32_t> w(len), index(len);
+            const int start = int(rng() % line.size());
             for (size_t i = 0; i < len; ++i) {
                 src[i] = pixel();
                 w[i] = int32_t(rng() % 256);
-                index[i] = int32_t(rng() % line.size());
+                // Random columns, or the runs of an enlargement, up to the row's last pixel.
+                index[i] =
+                    round % 2 ? int32_t(rng() % line.size())
+                              : std::min(int32_t(line.size()) - 1, int32_t(start + int(i) * 2 / 3));
                 for (auto& row : px)
                     row.push_back(pixel());
             }
@@ -294,7 +298,7 @@ TEST_P(SimdLevels, RowsOfEveryLengthEndAtTheirLastPixel) {
             const uint32_t wy = rng() % 256;
             detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(),
                                 wy, mixed.data(), n);
-            detail::GatherRow(line.data(), index.data(), gathered.data(), n);
+            detail::GatherRow(line.data(), int(line.size()), index.data(), gathered.data(), n);
             for (size_t i = 0; i < len; ++i) {
                 const unsigned a = src[i] >> 24;
                 TColor32 e = dst[i];
