@@ -2,6 +2,7 @@
 
 #include "platform/gfx/Coverage.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -329,19 +330,39 @@ VADIRO_AVX2 inline __m256i BlendHalfx(__m256i s16, __m256i d16) {
     return Div255x(x);
 }
 
-VADIRO_AVX2 inline __m256i EightPassStepx(__m256i m, __m256i na) {
-    const __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(m, na), _mm256_set1_epi16(128));
-    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+// A blend step's distance for one source alpha, m -> round(m * (255 - alpha) / 255) for m in
+// 0..255, is also (m * F + 2^14) >> 15 for a factor F of that alpha (one rounding multiply,
+// _mm256_mulhrs_epi16). No formula gives F for every alpha, so each is searched once near
+// (255 - alpha) * 2^15 / 255 and checked against every distance; the entries hold F twice, as
+// the two 16-bit halves of a pixel's channels.
+class TEightPassFactors {
+public:
+    TEightPassFactors() {
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            const int na = 255 - alpha, near = na * 32768 / 255;
+            int f = -1;
+            for (int c = std::max(0, near - 64); c <= std::min(32767, near + 64) && f < 0; ++c) {
+                bool exact = true;
+                for (int m = 0; m < 256 && exact; ++m)
+                    exact = (m * c + 16384) >> 15 == (m * na + 127) / 255;
+                if (exact) f = c;
+            }
+            // Every alpha has one (the tests hold every alpha and distance to the plain form).
+            Factor[alpha] = int32_t(uint32_t(f) | uint32_t(f) << 16);
+        }
+    }
+    int32_t Factor[256];
+};
+
+const TEightPassFactors& EightPassFactors() {
+    static const TEightPassFactors factors;
+    return factors;
 }
 
-// Sixteen pixels at once, as four independent chains of eight steps, so that the steps of
-// one chain wait on the multiplier while those of the others go ahead. Opaque and clear
-// pixels need no masking: a step at weight 0 (opaque) takes the distance to 0, and at weight
-// 255 (clear) it keeps it.
 VADIRO_AVX2 void EightPassRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i k255 = _mm256_set1_epi16(255);
+    const int* factors = reinterpret_cast<const int*>(EightPassFactors().Factor);
     for (; i + 16 <= n; i += 16) {
         const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
         const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
@@ -356,19 +377,23 @@ VADIRO_AVX2 void EightPassRowAvx2(TColor32* d, const TColor32* s, int n, int& i)
         if (_mm256_testz_si256(_mm256_or_si256(a0, a1), alphas)) continue;
         const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i + 8));
+        // Each pixel's factor, spread over its four channels as the unpacking lays them out.
+        const __m256i f0 = _mm256_i32gather_epi32(factors, _mm256_srli_epi32(s0, 24), 4);
+        const __m256i f1 = _mm256_i32gather_epi32(factors, _mm256_srli_epi32(s1, 24), 4);
+        const __m256i f[4] = {_mm256_unpacklo_epi32(f0, f0), _mm256_unpackhi_epi32(f0, f0),
+                              _mm256_unpacklo_epi32(f1, f1), _mm256_unpackhi_epi32(f1, f1)};
         __m256i sv[4] = {_mm256_unpacklo_epi8(s0, zero), _mm256_unpackhi_epi8(s0, zero),
                          _mm256_unpacklo_epi8(s1, zero), _mm256_unpackhi_epi8(s1, zero)};
         const __m256i dv[4] = {_mm256_unpacklo_epi8(d0, zero), _mm256_unpackhi_epi8(d0, zero),
                                _mm256_unpacklo_epi8(d1, zero), _mm256_unpackhi_epi8(d1, zero)};
-        __m256i na[4], below[4], m[4];
+        __m256i below[4], m[4];
         for (int k = 0; k < 4; ++k) {
-            na[k] = _mm256_sub_epi16(k255, SpreadAlphax(sv[k]));
             below[k] = _mm256_cmpgt_epi16(dv[k], sv[k]);
             m[k] = _mm256_sub_epi16(_mm256_max_epi16(sv[k], dv[k]), _mm256_min_epi16(sv[k], dv[k]));
         }
         for (int p = 0; p < 8; ++p)
             for (int k = 0; k < 4; ++k)
-                m[k] = EightPassStepx(m[k], na[k]);
+                m[k] = _mm256_mulhrs_epi16(m[k], f[k]);
         for (int k = 0; k < 4; ++k)
             sv[k] = _mm256_sub_epi16(sv[k],
                                      _mm256_sub_epi16(_mm256_xor_si256(m[k], below[k]), below[k]));
