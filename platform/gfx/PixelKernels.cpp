@@ -514,6 +514,94 @@ void MergeCoverageRow(TColor32* D, const uint8_t* Cover, int N, TColor32 Color) 
 
 #if VADIRO_X86
 
+// The bilinear row in SSE2 alone, four pixels at a time, for processors without AVX2: the
+// same steps as BilinearRowAvx2, with the 32-bit products made of two 32 x 32 -> 64 ones.
+inline __m128i MulLo32(__m128i a, __m128i b) {
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+template <int Shift> inline __m128i Channel4(__m128i c) {
+    return _mm_and_si128(_mm_srli_epi32(c, Shift), _mm_set1_epi32(0xFF));
+}
+
+template <int Shift> inline __m128i Sum4x4(const __m128i (&x)[4], const __m128i (&c)[4]) {
+    return _mm_add_epi32(
+        _mm_add_epi32(MulLo32(x[0], Channel4<Shift>(c[0])), MulLo32(x[1], Channel4<Shift>(c[1]))),
+        _mm_add_epi32(MulLo32(x[2], Channel4<Shift>(c[2])), MulLo32(x[3], Channel4<Shift>(c[3]))));
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Unsigned 32-bit lanes times Inv plus one half, truncated, two lanes at a time.
+inline __m128i Quotient4(__m128i num, __m128d invLo, __m128d invHi) {
+    const __m128i flipped = _mm_xor_si128(num, _mm_set1_epi32(int32_t(0x80000000u)));
+    const __m128d bias = _mm_set1_pd(2147483648.0), half = _mm_set1_pd(0.5);
+    const __m128d lo = _mm_add_pd(_mm_cvtepi32_pd(flipped), bias);
+    const __m128d hi = _mm_add_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(flipped, 0x0E)), bias);
+    const __m128i qlo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(lo, invLo), half));
+    const __m128i qhi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(hi, invHi), half));
+    return _mm_unpacklo_epi64(qlo, qhi);
+}
+
+void BilinearRowSse2(const TColor32* aa, const TColor32* ab, const TColor32* ba, const TColor32* bb,
+                     const int32_t* tw, uint32_t wy, TColor32* out, int n, int& i) {
+    const __m128i vwy = _mm_set1_epi32(int32_t(wy)), vnwy = _mm_set1_epi32(int32_t(256 - wy));
+    const __m128i wy256 = _mm_slli_epi32(vwy, 8), nwy256 = _mm_slli_epi32(vnwy, 8);
+    const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i kHalf = _mm_set1_epi32(32768);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i wx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tw + i));
+        const __m128i c[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(aa + i)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(ab + i)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(ba + i)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(bb + i))};
+        const __m128i w1 = MulLo32(wx, vnwy), w3 = MulLo32(wx, vwy);
+        const __m128i w[4] = {_mm_sub_epi32(nwy256, w1), w1, _mm_sub_epi32(wy256, w3), w3};
+        const __m128i a0 = _mm_and_si128(c[0], alphas);
+        const __m128i equal =
+            _mm_and_si128(_mm_cmpeq_epi32(a0, _mm_and_si128(c[1], alphas)),
+                          _mm_and_si128(_mm_cmpeq_epi32(a0, _mm_and_si128(c[2], alphas)),
+                                        _mm_cmpeq_epi32(a0, _mm_and_si128(c[3], alphas))));
+        __m128i result;
+        if (_mm_movemask_epi8(equal) == 0xFFFF) {
+            const __m128i b = _mm_srli_epi32(_mm_add_epi32(kHalf, Sum4x4<0>(w, c)), 16);
+            const __m128i g = _mm_srli_epi32(_mm_add_epi32(kHalf, Sum4x4<8>(w, c)), 16);
+            const __m128i r = _mm_srli_epi32(_mm_add_epi32(kHalf, Sum4x4<16>(w, c)), 16);
+            result = _mm_or_si128(_mm_or_si128(a0, _mm_slli_epi32(r, 16)),
+                                  _mm_or_si128(_mm_slli_epi32(g, 8), b));
+        } else {
+            // As in WeightedMix: lanes of equal alphas weighted by 1.
+            const __m128i one = _mm_set1_epi32(1);
+            __m128i wa[4];
+            for (int k = 0; k < 4; ++k)
+                wa[k] = MulLo32(w[k], Select(equal, one, _mm_srli_epi32(c[k], 24)));
+            const __m128i sa =
+                _mm_add_epi32(_mm_add_epi32(wa[0], wa[1]), _mm_add_epi32(wa[2], wa[3]));
+            const __m128d oneD = _mm_set1_pd(1.0);
+            const __m128d invLo = _mm_div_pd(oneD, _mm_cvtepi32_pd(sa));
+            const __m128d invHi = _mm_div_pd(oneD, _mm_cvtepi32_pd(_mm_shuffle_epi32(sa, 0x0E)));
+            const __m128i b = Quotient4(Sum4x4<0>(wa, c), invLo, invHi);
+            const __m128i g = Quotient4(Sum4x4<8>(wa, c), invLo, invHi);
+            const __m128i r = Quotient4(Sum4x4<16>(wa, c), invLo, invHi);
+            const __m128i alpha =
+                Select(equal, a0, _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(sa, kHalf), 16), 24));
+            const __m128i mixed = _mm_or_si128(_mm_or_si128(alpha, _mm_slli_epi32(r, 16)),
+                                               _mm_or_si128(_mm_slli_epi32(g, 8), b));
+            result = _mm_andnot_si128(_mm_cmpeq_epi32(sa, _mm_setzero_si128()), mixed);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), result);
+    }
+}
+
+#endif
+
+#if VADIRO_X86
+
 // The last pixels of a row, fewer than a vector's Width, through the vector form on copies
 // (clear source pixels past the row leave their destination alone).
 template <int Width, void (*Row)(TColor32*, const TColor32*, int, int&)>
@@ -572,8 +660,13 @@ void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32*
 #if VADIRO_X86
     if (SimdLevel() == TSimdLevel::AVX2)
         return BilinearRowAvx2(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, N);
-#endif
+    int i = 0;
+    if (SimdLevel() == TSimdLevel::SSE2)
+        BilinearRowSse2(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, N, i);
+    return BilinearRowPlain(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, i, N);
+#else
     BilinearRowPlain(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, 0, N);
+#endif
 }
 
 } // namespace gfx::detail
