@@ -81,11 +81,13 @@ TColor32 BilinearPixel(TColor32 c00, TColor32 c10, TColor32 c01, TColor32 c11, u
 
 namespace {
 
+// Rw, when given, holds each pixel's row weight in place of Wy.
 void BilinearRowPlain(const TColor32* aa, const TColor32* ab, const TColor32* ba,
-                      const TColor32* bb, const int32_t* tw, uint32_t wy, TColor32* out, int i,
-                      int n) {
+                      const TColor32* bb, const int32_t* tw, uint32_t wy, const int32_t* rw,
+                      TColor32* out, int i, int n) {
     for (; i < n; ++i)
-        out[i] = BilinearPixel(aa[i], ab[i], ba[i], bb[i], uint32_t(tw[i]), wy);
+        out[i] =
+            BilinearPixel(aa[i], ab[i], ba[i], bb[i], uint32_t(tw[i]), rw ? uint32_t(rw[i]) : wy);
 }
 
 #if VADIRO_X86
@@ -179,14 +181,21 @@ VADIRO_AVX2 inline __m256i WeightedMix(__m256i w0, __m256i w1, __m256i w2, __m25
     return _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), mixed);
 }
 
+template <bool EachRow>
 VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const TColor32* ba,
-                                 const TColor32* bb, const int32_t* tw, uint32_t wy, TColor32* out,
-                                 int n) {
-    const __m256i vwy = _mm256_set1_epi32(int32_t(wy)), vnwy = _mm256_set1_epi32(int32_t(256 - wy));
-    const __m256i wy256 = _mm256_slli_epi32(vwy, 8), nwy256 = _mm256_slli_epi32(vnwy, 8);
+                                 const TColor32* bb, const int32_t* tw, uint32_t wy,
+                                 const int32_t* rw, TColor32* out, int n) {
+    __m256i vwy = _mm256_set1_epi32(int32_t(wy)), vnwy = _mm256_set1_epi32(int32_t(256 - wy));
+    __m256i wy256 = _mm256_slli_epi32(vwy, 8), nwy256 = _mm256_slli_epi32(vnwy, 8);
     const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
+        if constexpr (EachRow) {
+            vwy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rw + i));
+            vnwy = _mm256_sub_epi32(_mm256_set1_epi32(256), vwy);
+            wy256 = _mm256_slli_epi32(vwy, 8);
+            nwy256 = _mm256_slli_epi32(vnwy, 8);
+        }
         const __m256i wx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tw + i));
         const __m256i c00 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aa + i));
         const __m256i c10 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ab + i));
@@ -212,14 +221,15 @@ VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const T
     if (i == n) return;
     // The last pixels, fewer than eight, through the same steps on copies.
     TColor32 tail[5][8] = {};
-    int32_t tailW[8] = {};
+    int32_t tailW[8] = {}, tailRw[8] = {};
     const size_t rest = size_t(n - i);
     std::memcpy(tail[0], aa + i, rest * sizeof(TColor32));
     std::memcpy(tail[1], ab + i, rest * sizeof(TColor32));
     std::memcpy(tail[2], ba + i, rest * sizeof(TColor32));
     std::memcpy(tail[3], bb + i, rest * sizeof(TColor32));
     std::memcpy(tailW, tw + i, rest * sizeof(int32_t));
-    BilinearRowAvx2(tail[0], tail[1], tail[2], tail[3], tailW, wy, tail[4], 8);
+    if constexpr (EachRow) std::memcpy(tailRw, rw + i, rest * sizeof(int32_t));
+    BilinearRowAvx2<EachRow>(tail[0], tail[1], tail[2], tail[3], tailW, wy, tailRw, tail[4], 8);
     std::memcpy(out + i, tail[4], rest * sizeof(TColor32));
 }
 
@@ -548,13 +558,21 @@ inline __m128i Quotient4(__m128i num, __m128d invLo, __m128d invHi) {
     return _mm_unpacklo_epi64(qlo, qhi);
 }
 
+template <bool EachRow>
 void BilinearRowSse2(const TColor32* aa, const TColor32* ab, const TColor32* ba, const TColor32* bb,
-                     const int32_t* tw, uint32_t wy, TColor32* out, int n, int& i) {
-    const __m128i vwy = _mm_set1_epi32(int32_t(wy)), vnwy = _mm_set1_epi32(int32_t(256 - wy));
-    const __m128i wy256 = _mm_slli_epi32(vwy, 8), nwy256 = _mm_slli_epi32(vnwy, 8);
+                     const int32_t* tw, uint32_t wy, const int32_t* rw, TColor32* out, int n,
+                     int& i) {
+    __m128i vwy = _mm_set1_epi32(int32_t(wy)), vnwy = _mm_set1_epi32(int32_t(256 - wy));
+    __m128i wy256 = _mm_slli_epi32(vwy, 8), nwy256 = _mm_slli_epi32(vnwy, 8);
     const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
     const __m128i kHalf = _mm_set1_epi32(32768);
     for (; i + 4 <= n; i += 4) {
+        if constexpr (EachRow) {
+            vwy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rw + i));
+            vnwy = _mm_sub_epi32(_mm_set1_epi32(256), vwy);
+            wy256 = _mm_slli_epi32(vwy, 8);
+            nwy256 = _mm_slli_epi32(vnwy, 8);
+        }
         const __m128i wx = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tw + i));
         const __m128i c[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(aa + i)),
                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(ab + i)),
@@ -655,18 +673,34 @@ void GatherRow(const TColor32* Row, int RowLength, const int32_t* Index, TColor3
         Out[i] = Row[Index[i]];
 }
 
-void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
-                 const TColor32* BelowB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N) {
+namespace {
+
+template <bool EachRow>
+void BilinearRowAt(const TColor32* aa, const TColor32* ab, const TColor32* ba, const TColor32* bb,
+                   const int32_t* tw, uint32_t wy, const int32_t* rw, TColor32* out, int n) {
 #if VADIRO_X86
     if (SimdLevel() == TSimdLevel::AVX2)
-        return BilinearRowAvx2(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, N);
+        return BilinearRowAvx2<EachRow>(aa, ab, ba, bb, tw, wy, rw, out, n);
     int i = 0;
     if (SimdLevel() == TSimdLevel::SSE2)
-        BilinearRowSse2(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, N, i);
-    return BilinearRowPlain(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, i, N);
+        BilinearRowSse2<EachRow>(aa, ab, ba, bb, tw, wy, rw, out, n, i);
+    return BilinearRowPlain(aa, ab, ba, bb, tw, wy, rw, out, i, n);
 #else
-    BilinearRowPlain(AboveA, AboveB, BelowA, BelowB, ColW, RowW, Out, 0, N);
+    BilinearRowPlain(aa, ab, ba, bb, tw, wy, rw, out, 0, n);
 #endif
+}
+
+} // namespace
+
+void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
+                 const TColor32* BelowB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N) {
+    BilinearRowAt<false>(AboveA, AboveB, BelowA, BelowB, ColW, RowW, nullptr, Out, N);
+}
+
+void BilinearRowEach(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
+                     const TColor32* BelowB, const int32_t* ColW, const int32_t* RowW,
+                     TColor32* Out, int N) {
+    BilinearRowAt<true>(AboveA, AboveB, BelowA, BelowB, ColW, 0, RowW, Out, N);
 }
 
 } // namespace gfx::detail

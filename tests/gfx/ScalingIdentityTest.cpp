@@ -165,6 +165,47 @@ TEST_P(SimdLevels, TransformShortcutsMatchPerPixelTransfer) {
         }
 }
 
+// Turned transfers take the row kernels too: they must give the per-pixel transfer's pixels
+// for every setting, at angles that put edges across pixels and at quarter turns that line
+// them up, for whole images and parts that reach beyond them.
+TEST_P(SimdLevels, TurnedTransfersMatchPerPixelTransfer) {
+    std::mt19937 rng(4242 + uint32_t(GetParam()));
+    constexpr double kAngles[] = {10, -33.3, 90, 180, 0.01, 271, 45};
+    const auto pick = [&](const auto& table) { return table[rng() % std::size(table)]; };
+    for (const TSettings& set : kSettings)
+        for (int round = 0; round < 12; ++round) {
+            TBitmap32 src, fast, general;
+            RandomImage(src, 1 + int(rng() % 40), 1 + int(rng() % 25), rng);
+            if (set.Kind == TResamplerKind::Linear)
+                src.SetResampler(std::make_unique<TLinearResampler>(set.Access));
+            else {
+                auto r = std::make_unique<TNearestResampler>();
+                r->PixelAccessMode = set.Access;
+                src.SetResampler(std::move(r));
+            }
+            src.SetDrawMode(set.Mode);
+            src.SetCombineMode(set.Combine);
+            src.SetMasterAlpha(set.MasterAlpha);
+            TAffineTransformation t;
+            t.SrcRect = round % 3 ? src.BoundsRect()
+                                  : Rect(int(rng() % 5) - 2, int(rng() % 5) - 2,
+                                         int(rng() % 40) - 2, int(rng() % 25) - 2);
+            t.Translate(-src.Width() / 2.0, -src.Height() / 2.0);
+            t.Rotate(pick(kAngles));
+            const double scale = pick(kScales);
+            t.Scale(scale, scale * (round % 4 ? 1 : 0.6));
+            t.Translate(20 + pick(kOffsets), 15 + pick(kOffsets));
+            RandomImage(fast, 1 + int(rng() % 60), 1 + int(rng() % 45), rng);
+            general.Assign(fast);
+            Transform(fast, src, t, set.Passes);
+            detail::TransformGeneral(general, src, t, set.Passes);
+            for (int y = 0; y < fast.Height(); ++y)
+                for (int x = 0; x < fast.Width(); ++x)
+                    ASSERT_EQ(Hex(fast.Pixel(x, y)), Hex(general.Pixel(x, y)))
+                        << set.Name << ", round " << round << ", pixel " << x << "," << y;
+        }
+}
+
 // The row kernels against their one-pixel forms: every source alpha, source channel and
 // destination channel through both blends, and bilinear mixes of random, equal-alpha and
 // clear pixels at every weight, in rows whose length leaves a remainder after full vectors.
@@ -212,14 +253,25 @@ TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
                                    : rng() % 4 == 0 ? (rng() % 2) * 255
                                                     : rng() % 256);
         const uint32_t wy = style == 4 ? (rng() % 2) * 128 : rng() % 3 == 0 ? 0 : rng() % 256;
-        std::vector<TColor32> out(static_cast<size_t>(n));
+        std::vector<TColor32> out(static_cast<size_t>(n)), each(static_cast<size_t>(n));
         detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(), wy,
                             out.data(), n);
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ(Hex(out[size_t(i)]), Hex(detail::BilinearPixel(
-                                               px[0][size_t(i)], px[1][size_t(i)], px[2][size_t(i)],
-                                               px[3][size_t(i)], uint32_t(w[size_t(i)]), wy)))
+        // The same with a row weight of its own for each pixel.
+        std::vector<int32_t> rowW(static_cast<size_t>(n));
+        for (int32_t& r : rowW)
+            r = int32_t(style == 4 ? (rng() % 2) * 128 : rng() % 256);
+        detail::BilinearRowEach(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(),
+                                rowW.data(), each.data(), n);
+        for (int i = 0; i < n; ++i) {
+            const size_t k = size_t(i);
+            ASSERT_EQ(Hex(out[k]), Hex(detail::BilinearPixel(px[0][k], px[1][k], px[2][k], px[3][k],
+                                                             uint32_t(w[k]), wy)))
                 << "round " << round << ", pixel " << i;
+            ASSERT_EQ(Hex(each[k]),
+                      Hex(detail::BilinearPixel(px[0][k], px[1][k], px[2][k], px[3][k],
+                                                uint32_t(w[k]), uint32_t(rowW[k]))))
+                << "round " << round << ", pixel " << i << ", each row";
+        }
     }
 }
 
