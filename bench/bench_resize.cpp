@@ -2,6 +2,7 @@
 // strip and on a full-HD picture, beside cairo scaling the same picture bilinearly (the peer)
 // and a plain memcpy of the destination's bytes (the floor).
 #include "core/uGR32_Png.h"
+#include "platform/gfx/PixelKernels.h"
 #include "platform/gfx/Transform.h"
 #include "support/Ratios.h"
 
@@ -59,6 +60,29 @@ void BM_DrawLinear(benchmark::State& state, int w, int h) {
         dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
         benchmark::DoNotOptimize(dst.Bits());
     }
+}
+
+// The same work through the SSE2 forms alone, as on a processor without AVX2.
+void AtSse2(benchmark::State& state, int w, int h, void (*work)(benchmark::State&, int, int)) {
+    if (gfx::detail::SupportedSimdLevel() == gfx::detail::TSimdLevel::Plain) {
+        state.SkipWithError("no SSE2 forms on this processor");
+        return;
+    }
+    gfx::detail::SetSimdLevel(gfx::detail::TSimdLevel::SSE2);
+    work(state, w, h);
+    gfx::detail::SetSimdLevel(gfx::detail::SupportedSimdLevel());
+}
+
+void BM_ResizeBitmap32Sse2(benchmark::State& state, int w, int h) {
+    AtSse2(state, w, h, BM_ResizeBitmap32);
+}
+
+void BM_EightPassTransferSse2(benchmark::State& state, int w, int h) {
+    AtSse2(state, w, h, BM_EightPassTransfer);
+}
+
+void BM_DrawLinearSse2(benchmark::State& state, int w, int h) {
+    AtSse2(state, w, h, BM_DrawLinear);
 }
 
 void BM_CairoBilinearScale(benchmark::State& state, int w, int h) {
@@ -168,6 +192,9 @@ BENCHMARK_CAPTURE(BM_CairoBilinearScale, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_Memcpy, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_AffineTransfer, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_CairoAffine, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_ResizeBitmap32Sse2, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_EightPassTransferSse2, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_DrawLinearSse2, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_ResizeBitmap32, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EightPassTransfer, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
@@ -175,6 +202,11 @@ BENCHMARK_CAPTURE(BM_DrawLinear, picture_1920x1080, 1920, 1080)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_CairoBilinearScale, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memcpy, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResizeBitmap32Sse2, picture_1920x1080, 1920, 1080)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EightPassTransferSse2, picture_1920x1080, 1920, 1080)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawLinearSse2, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_AffineTransfer, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CairoAffine, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
 
@@ -197,6 +229,12 @@ const bool kRatios = [] {
                                      "BM_EightPassTransfer/" + s, "BM_Memcpy/" + s);
         bench_support::RegisterRatio("eight-pass transfer / cairo bilinear, " + s,
                                      "BM_EightPassTransfer/" + s, "BM_CairoBilinearScale/" + s);
+        bench_support::RegisterRatio("SSE2 only: ResizeBitmap32 / cairo bilinear, " + s,
+                                     "BM_ResizeBitmap32Sse2/" + s, "BM_CairoBilinearScale/" + s);
+        bench_support::RegisterRatio("SSE2 only: linear stretched draw / cairo bilinear, " + s,
+                                     "BM_DrawLinearSse2/" + s, "BM_CairoBilinearScale/" + s);
+        bench_support::RegisterRatio("SSE2 only: eight-pass transfer / cairo bilinear, " + s,
+                                     "BM_EightPassTransferSse2/" + s, "BM_CairoBilinearScale/" + s);
     }
     return true;
 }();

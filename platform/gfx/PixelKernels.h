@@ -26,6 +26,14 @@ void SetSimdLevel(TSimdLevel Level);
 void BilinearRow(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
                  const TColor32* BelowB, const int32_t* ColW, uint32_t RowW, TColor32* Out, int N);
 
+// Out[i] = Row[Index[i]] for the N entries of Index, each within 0 .. RowLength - 1.
+void GatherRow(const TColor32* Row, int RowLength, const int32_t* Index, TColor32* Out, int N);
+
+// BilinearRow with a row weight for each pixel, RowW[i], as a turned image samples.
+void BilinearRowEach(const TColor32* AboveA, const TColor32* AboveB, const TColor32* BelowA,
+                     const TColor32* BelowB, const int32_t* ColW, const int32_t* RowW,
+                     TColor32* Out, int N);
+
 // Source pixels S blended onto destination pixels D at each source alpha (full master
 // alpha): every channel, alpha included, becomes D + round((S - D) * a / 255), done once
 // (BlendRow) or eight times in a row (BlendRowEightPass).

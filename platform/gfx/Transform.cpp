@@ -342,9 +342,14 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
     };
 
     std::vector<TColor32> samples(static_cast<size_t>(n));
-    // The column taps laid out for the row kernel, and the columns whose cover is partial.
+    // The column taps laid out for the row kernels (the nearest column in colA when not
+    // linear), and the columns whose cover is partial.
     std::vector<int32_t> colA, colB, colW, partial;
-    if (linear) {
+    if (!linear) {
+        colA.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            colA[size_t(i)] = cs[i].nearest;
+    } else {
         colA.resize(size_t(n));
         colB.resize(size_t(n));
         colW.resize(size_t(n));
@@ -370,10 +375,8 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
         e.Row = row;
         e.A.resize(size_t(n));
         e.B.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            e.A[size_t(i)] = r[colA[size_t(i)]];
-            e.B[size_t(i)] = r[colB[size_t(i)]];
-        }
+        detail::GatherRow(r, source.Width(), colA.data(), e.A.data(), n);
+        detail::GatherRow(r, source.Width(), colB.data(), e.B.data(), n);
         return e;
     };
     const TAxisSample* previous = nullptr;
@@ -403,9 +406,8 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
                         cover(i);
             } else {
                 // Without transparent edges every cover is 1.
-                const TColor32* r = source.ScanLine(ry.nearest);
-                for (int i = 0; i < n; ++i)
-                    samples[size_t(i)] = r[cs[i].nearest];
+                detail::GatherRow(source.ScanLine(ry.nearest), source.Width(), colA.data(),
+                                  samples.data(), n);
             }
             previous = &ry;
         }
@@ -417,6 +419,100 @@ bool ScaledTransferFast(TBitmap32& dest, const TBitmap32& source, const TRect& s
 } // namespace
 
 namespace {
+
+// The inverse map of a transfer, u = A x + C y + E and v = B x + D y + F, with the lengths of
+// the gradients of u and v.
+struct TInverseMap {
+    double A, B, C, D, E, F, Gu, Gv;
+};
+
+// The general transfer through the linear resampler, a destination row at a time: the sample
+// positions, taps and edge covers are worked out pixel by pixel exactly as the per-pixel loop
+// does, the four neighbours of each sample picked into rows, and the mixing and the combine
+// done by the row kernels. Pixels outside the region get clear samples, which the blends leave
+// alone; the other combines skip them.
+void TurnedLinearTransfer(TBitmap32& dest, const TBitmap32& source, const TRect& span,
+                          const TRect& area, const TInverseMap& m, bool fadeEdges, int passes) {
+    const int n = span.Right - span.Left;
+    const TCombiner combine(source, passes);
+    const bool blend = source.DrawMode() != TDrawMode::dmOpaque &&
+                       source.CombineMode() == TCombineMode::cmBlend &&
+                       source.MasterAlpha() == 255 && (passes == 1 || passes == 8);
+    const size_t len = static_cast<size_t>(n);
+    std::vector<TColor32> c00(len), c10(len), c01(len), c11(len), samples(len);
+    std::vector<int32_t> wx(len), wy(len);
+    std::vector<double> cover(len);
+    std::vector<uint8_t> inside(len);
+    for (int y = span.Top; y < span.Bottom; ++y) {
+        const double cy = y + 0.5;
+        // The pixels from the first inside the region to the last.
+        int first = -1, last = -1;
+        for (int x = span.Left; x < span.Right; ++x) {
+            const int k = x - span.Left;
+            const double cx = x + 0.5;
+            const double u = m.A * cx + m.C * cy + m.E;
+            const double v = m.B * cx + m.D * cy + m.F;
+            double c = 1;
+            bool in;
+            if (fadeEdges) {
+                const double dl = u - area.Left, dr = area.Right - u, dt = v - area.Top,
+                             db = area.Bottom - v;
+                // A whole gradient length beyond an edge, that edge's quotient is at most -1
+                // and its cover 0; as far inside every edge, each quotient is at least 1 and
+                // every cover 1. Only the band along the edges needs the divisions.
+                if (dl <= -m.Gu || dr <= -m.Gu || dt <= -m.Gv || db <= -m.Gv)
+                    c = 0;
+                else if (!(dl >= m.Gu && dr >= m.Gu && dt >= m.Gv && db >= m.Gv))
+                    c = EdgeCoverage(dl / m.Gu) * EdgeCoverage(dr / m.Gu) *
+                        EdgeCoverage(dt / m.Gv) * EdgeCoverage(db / m.Gv);
+                in = !(c <= 0);
+            } else {
+                in = u >= area.Left && u < area.Right && v >= area.Top && v < area.Bottom;
+            }
+            const size_t i = size_t(k);
+            inside[i] = in;
+            if (!in) {
+                if (first >= 0) {
+                    c00[i] = c10[i] = c01[i] = c11[i] = 0;
+                    wx[i] = wy[i] = 0;
+                }
+                continue;
+            }
+            if (first < 0) first = k;
+            last = k;
+            cover[i] = c;
+            const TTap tx = MakeTap(u, area.Left, area.Right - 1);
+            const TTap ty = MakeTap(v, area.Top, area.Bottom - 1);
+            const TColor32* ra = source.ScanLine(ty.a);
+            const TColor32* rb = source.ScanLine(ty.b);
+            c00[i] = ra[tx.a];
+            c10[i] = ra[tx.b];
+            c01[i] = rb[tx.a];
+            c11[i] = rb[tx.b];
+            wx[i] = tx.w;
+            wy[i] = ty.w;
+        }
+        if (first < 0) continue;
+        const int count = last + 1 - first;
+        const size_t f = size_t(first), e = size_t(last) + 1;
+        detail::BilinearRowEach(c00.data() + f, c10.data() + f, c01.data() + f, c11.data() + f,
+                                wx.data() + f, wy.data() + f, samples.data() + f, count);
+        if (fadeEdges)
+            for (size_t k = f; k < e; ++k)
+                if (inside[k]) samples[k] = ApplyCoverage(samples[k], cover[k]);
+        TColor32* dp = dest.ScanLine(y) + span.Left;
+        if (blend) {
+            // The four clear neighbours of an outside pixel mix to a clear sample.
+            if (passes == 1)
+                detail::BlendRow(dp + f, samples.data() + f, count);
+            else
+                detail::BlendRowEightPass(dp + f, samples.data() + f, count);
+        } else {
+            for (size_t k = f; k < e; ++k)
+                if (inside[k]) dp[k] = combine(samples[k], dp[k]);
+        }
+    }
+}
 
 void TransformImpl(TBitmap32& dest, const TBitmap32& source, const TAffineTransformation& t,
                    int passes, bool fast) {
@@ -480,6 +576,12 @@ void TransformImpl(TBitmap32& dest, const TBitmap32& source, const TAffineTransf
     // Lengths of the gradients of u and v: distances in source pixels divided by these are
     // distances in destination pixels.
     const double gu = std::hypot(ia, ic), gv = std::hypot(ib, id);
+    if (fast && linear) {
+        TurnedLinearTransfer(dest, source, span, area, {ia, ib, ic, id, ie, iff, gu, gv}, fadeEdges,
+                             passes);
+        dest.Changed();
+        return;
+    }
     for (int y = span.Top; y < span.Bottom; ++y) {
         TColor32* dp = dest.ScanLine(y);
         const double cy = y + 0.5;

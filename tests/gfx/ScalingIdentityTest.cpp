@@ -165,6 +165,47 @@ TEST_P(SimdLevels, TransformShortcutsMatchPerPixelTransfer) {
         }
 }
 
+// Turned transfers take the row kernels too: they must give the per-pixel transfer's pixels
+// for every setting, at angles that put edges across pixels and at quarter turns that line
+// them up, for whole images and parts that reach beyond them.
+TEST_P(SimdLevels, TurnedTransfersMatchPerPixelTransfer) {
+    std::mt19937 rng(4242 + uint32_t(GetParam()));
+    constexpr double kAngles[] = {10, -33.3, 90, 180, 0.01, 271, 45};
+    const auto pick = [&](const auto& table) { return table[rng() % std::size(table)]; };
+    for (const TSettings& set : kSettings)
+        for (int round = 0; round < 12; ++round) {
+            TBitmap32 src, fast, general;
+            RandomImage(src, 1 + int(rng() % 40), 1 + int(rng() % 25), rng);
+            if (set.Kind == TResamplerKind::Linear)
+                src.SetResampler(std::make_unique<TLinearResampler>(set.Access));
+            else {
+                auto r = std::make_unique<TNearestResampler>();
+                r->PixelAccessMode = set.Access;
+                src.SetResampler(std::move(r));
+            }
+            src.SetDrawMode(set.Mode);
+            src.SetCombineMode(set.Combine);
+            src.SetMasterAlpha(set.MasterAlpha);
+            TAffineTransformation t;
+            t.SrcRect = round % 3 ? src.BoundsRect()
+                                  : Rect(int(rng() % 5) - 2, int(rng() % 5) - 2,
+                                         int(rng() % 40) - 2, int(rng() % 25) - 2);
+            t.Translate(-src.Width() / 2.0, -src.Height() / 2.0);
+            t.Rotate(pick(kAngles));
+            const double scale = pick(kScales);
+            t.Scale(scale, scale * (round % 4 ? 1 : 0.6));
+            t.Translate(20 + pick(kOffsets), 15 + pick(kOffsets));
+            RandomImage(fast, 1 + int(rng() % 60), 1 + int(rng() % 45), rng);
+            general.Assign(fast);
+            Transform(fast, src, t, set.Passes);
+            detail::TransformGeneral(general, src, t, set.Passes);
+            for (int y = 0; y < fast.Height(); ++y)
+                for (int x = 0; x < fast.Width(); ++x)
+                    ASSERT_EQ(Hex(fast.Pixel(x, y)), Hex(general.Pixel(x, y)))
+                        << set.Name << ", round " << round << ", pixel " << x << "," << y;
+        }
+}
+
 // The row kernels against their one-pixel forms: every source alpha, source channel and
 // destination channel through both blends, and bilinear mixes of random, equal-alpha and
 // clear pixels at every weight, in rows whose length leaves a remainder after full vectors.
@@ -193,26 +234,44 @@ TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
         const int n = 1 + int(rng() % 45);
         std::vector<TColor32> px[4];
         std::vector<int32_t> w(static_cast<size_t>(n));
-        const int style = round % 4;
+        const int style = round % 5;
+        const TColor32 shared = TColor32(rng() % 4 ? rng() % 256 : (rng() % 2) * 255) << 24;
         for (auto& row : px)
             for (int i = 0; i < n; ++i) {
                 TColor32 c = TColor32(rng());
                 if (style == 1) c = (c & 0x00FFFFFF) | 0x80000000u; // one alpha
                 if (style == 2 && rng() % 2) c &= 0x00FFFFFF;       // clear, coloured
                 if (style == 3) c = (rng() % 2 ? 0xFF000000u : 0u) | (c & 0x00FFFFFF);
+                // Pixels of one alpha beside pixels of mixed alphas in the same vector, with
+                // colours one apart so that half weights land the mix on a half.
+                if (style == 4)
+                    c = (i % 3 ? shared : c & 0xFF000000u) | (0x404040u + (c & 0x010101u));
                 row.push_back(c);
             }
         for (int i = 0; i < n; ++i)
-            w[size_t(i)] = int32_t(rng() % 4 == 0 ? (rng() % 2) * 255 : rng() % 256);
-        const uint32_t wy = rng() % 3 == 0 ? 0 : rng() % 256;
-        std::vector<TColor32> out(static_cast<size_t>(n));
+            w[size_t(i)] = int32_t(style == 4       ? (rng() % 2) * 128
+                                   : rng() % 4 == 0 ? (rng() % 2) * 255
+                                                    : rng() % 256);
+        const uint32_t wy = style == 4 ? (rng() % 2) * 128 : rng() % 3 == 0 ? 0 : rng() % 256;
+        std::vector<TColor32> out(static_cast<size_t>(n)), each(static_cast<size_t>(n));
         detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(), wy,
                             out.data(), n);
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ(Hex(out[size_t(i)]), Hex(detail::BilinearPixel(
-                                               px[0][size_t(i)], px[1][size_t(i)], px[2][size_t(i)],
-                                               px[3][size_t(i)], uint32_t(w[size_t(i)]), wy)))
+        // The same with a row weight of its own for each pixel.
+        std::vector<int32_t> rowW(static_cast<size_t>(n));
+        for (int32_t& r : rowW)
+            r = int32_t(style == 4 ? (rng() % 2) * 128 : rng() % 256);
+        detail::BilinearRowEach(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(),
+                                rowW.data(), each.data(), n);
+        for (int i = 0; i < n; ++i) {
+            const size_t k = size_t(i);
+            ASSERT_EQ(Hex(out[k]), Hex(detail::BilinearPixel(px[0][k], px[1][k], px[2][k], px[3][k],
+                                                             uint32_t(w[k]), wy)))
                 << "round " << round << ", pixel " << i;
+            ASSERT_EQ(Hex(each[k]),
+                      Hex(detail::BilinearPixel(px[0][k], px[1][k], px[2][k], px[3][k],
+                                                uint32_t(w[k]), uint32_t(rowW[k]))))
+                << "round " << round << ", pixel " << i << ", each row";
+        }
     }
 }
 
@@ -242,6 +301,72 @@ TEST_P(SimdLevels, CoverageRowMatchesMergeCoverage) {
                 ASSERT_EQ(Hex(row[i]), Hex(expected[i]))
                     << "alpha " << alpha << ", round " << round << ", pixel " << i << ", cover "
                     << int(cover[i]);
+        }
+}
+
+// Rows of every length up to a few vectors, so that each kernel's remainder after its full
+// vectors takes every size: every pixel matches the one-pixel form and the pixel past the row
+// stays as it was.
+TEST_P(SimdLevels, RowsOfEveryLengthEndAtTheirLastPixel) {
+    std::mt19937 rng(91 + uint32_t(GetParam()));
+    constexpr TColor32 kGuard = 0x5AA55AA5;
+    const auto pixel = [&] {
+        const TColor32 c = TColor32(rng());
+        switch (rng() % 4) {
+        case 0:
+            return c | 0xFF000000u;
+        case 1:
+            return c & 0x00FFFFFFu;
+        default:
+            return c;
+        }
+    };
+    std::vector<TColor32> line(50);
+    for (TColor32& c : line)
+        c = pixel();
+    for (int n = 0; n <= 40; ++n)
+        for (int round = 0; round < 4; ++round) {
+            const size_t len = size_t(n);
+            std::vector<TColor32> src(len), px[4];
+            std::vector<int32_t> w(len), index(len);
+            const int start = int(rng() % line.size());
+            for (size_t i = 0; i < len; ++i) {
+                src[i] = pixel();
+                w[i] = int32_t(rng() % 256);
+                // Random columns, or the runs of an enlargement, up to the row's last pixel.
+                index[i] =
+                    round % 2 ? int32_t(rng() % line.size())
+                              : std::min(int32_t(line.size()) - 1, int32_t(start + int(i) * 2 / 3));
+                for (auto& row : px)
+                    row.push_back(pixel());
+            }
+            std::vector<TColor32> dst(len + 1, kGuard);
+            for (size_t i = 0; i < len; ++i)
+                dst[i] = pixel();
+            std::vector<TColor32> once = dst, eight = dst, mixed(len + 1, kGuard),
+                                  gathered(len + 1, kGuard);
+            detail::BlendRow(once.data(), src.data(), n);
+            detail::BlendRowEightPass(eight.data(), src.data(), n);
+            const uint32_t wy = rng() % 256;
+            detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(),
+                                wy, mixed.data(), n);
+            detail::GatherRow(line.data(), int(line.size()), index.data(), gathered.data(), n);
+            for (size_t i = 0; i < len; ++i) {
+                const unsigned a = src[i] >> 24;
+                TColor32 e = dst[i];
+                for (int p = 0; p < 8; ++p)
+                    e = LerpColor32(src[i], e, a);
+                ASSERT_EQ(Hex(once[i]), Hex(LerpColor32(src[i], dst[i], a)))
+                    << "length " << n << ", pixel " << i;
+                ASSERT_EQ(Hex(eight[i]), Hex(e)) << "length " << n << ", pixel " << i;
+                ASSERT_EQ(Hex(mixed[i]), Hex(detail::BilinearPixel(px[0][i], px[1][i], px[2][i],
+                                                                   px[3][i], uint32_t(w[i]), wy)))
+                    << "length " << n << ", pixel " << i;
+                ASSERT_EQ(Hex(gathered[i]), Hex(line[size_t(index[i])]))
+                    << "length " << n << ", pixel " << i;
+            }
+            for (const auto* row : {&once, &eight, &mixed, &gathered})
+                ASSERT_EQ(Hex(row->back()), Hex(kGuard)) << "past a row of " << n;
         }
 }
 
