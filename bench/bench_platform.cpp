@@ -1,8 +1,9 @@
-// The window system's message loop, layered-window composition and the antialiased path fill. A
-// million posted messages taken off the queue and dispatched to a window procedure, beside the same
-// messages through a plain deque and a direct call (the floor of any queue) and a memcpy of as many
-// messages; filling a flower of curves on a 256 x 256 opaque image, beside cairo filling the same
-// path on its own surface and a memcpy of the image.
+// The window system's message loop and the antialiased path fill (layered composition has a
+// benchmark of its own, bench_layered). A million posted messages taken off the queue and
+// dispatched to a window procedure, beside the same messages through a plain deque and a direct
+// call (the floor of any queue) and a memcpy of as many messages; filling a flower of curves on a
+// 256 x 256 opaque image, beside cairo filling the same path on its own surface and a memcpy of
+// the image.
 #include "platform/gfx/VectorPath.h"
 #include "platform/win/HeadlessBackend.h"
 #include "platform/win/Windows.h"
@@ -154,87 +155,6 @@ void BM_MemcpyImage(benchmark::State& state) {
     }
 }
 
-constexpr int kLW = 1024, kLH = 768;
-
-// A layered 1024 x 768 window of translucent content over an opaque one: new content handed
-// over and the desktop composed, as each frame of a fading or shadowed window is.
-void BM_LayeredComposition(benchmark::State& state) {
-    testing::ResetDesktop();
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc;
-        wc.lpfnWndProc = CountProc;
-        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        wc.lpszClassName = "BenchLayer";
-        RegisterClass(wc);
-        registered = true;
-    }
-    HWND back = CreateWindowEx(0, "BenchLayer", "", WS_POPUP | WS_VISIBLE, 0, 0, kLW, kLH, nullptr,
-                               0, nullptr, nullptr);
-    HWND layer = CreateWindowEx(WS_EX_LAYERED, "BenchLayer", "", WS_POPUP | WS_VISIBLE, 0, 0, kLW,
-                                kLH, nullptr, 0, nullptr, nullptr);
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessage(&msg);
-    gfx::TBitmap32 content(kLW, kLH), desktop;
-    for (int y = 0; y < kLH; ++y)
-        for (int x = 0; x < kLW; ++x)
-            content.SetPixel(x, y, gfx::Color32(uint8_t(x), uint8_t(y), 128, uint8_t(x ^ y)));
-    HDC mem = CreateBitmapDC(&content);
-    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    POINT pos{0, 0}, size{kLW, kLH}, src{0, 0};
-    for (auto _ : state) {
-        UpdateLayeredWindow(layer, nullptr, &pos, &size, mem, &src, gfx::clNone, &bf, ULW_ALPHA);
-        testing::CaptureDesktop(desktop);
-        benchmark::DoNotOptimize(desktop.Bits());
-    }
-    DeleteDC(mem);
-    DestroyWindow(layer);
-    DestroyWindow(back);
-    testing::ResetDesktop();
-}
-
-// The same over in cairo: premultiplied translucent content painted over an opaque surface.
-void BM_CairoLayered(benchmark::State& state) {
-    cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kLW, kLH);
-    unsigned char* data = cairo_image_surface_get_data(content);
-    const int stride = cairo_image_surface_get_stride(content);
-    for (int y = 0; y < kLH; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-        for (int x = 0; x < kLW; ++x) {
-            const unsigned a = unsigned(x ^ y) & 0xFF;
-            row[x] = a << 24 | ((x & 0xFF) * a / 255) << 16 | ((y & 0xFF) * a / 255) << 8 |
-                     (128 * a / 255);
-        }
-    }
-    cairo_surface_mark_dirty(content);
-    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kLW, kLH);
-    cairo_t* cr = cairo_create(screen);
-    for (auto _ : state) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-        cairo_set_source_surface(cr, content, 0, 0);
-        cairo_paint(cr);
-        cairo_surface_flush(screen);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(screen));
-    }
-    cairo_destroy(cr);
-    cairo_surface_destroy(screen);
-    cairo_surface_destroy(content);
-}
-
-void BM_MemcpyWindow(benchmark::State& state) {
-    std::vector<uint32_t> a(size_t(kLW) * kLH, 1), b(size_t(kLW) * kLH);
-    for (auto _ : state) {
-        std::memcpy(b.data(), a.data(), a.size() * 4);
-        benchmark::DoNotOptimize(b.data());
-        benchmark::ClobberMemory();
-    }
-}
-
-BENCHMARK(BM_LayeredComposition)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CairoLayered)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemcpyWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessageDispatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DequeDispatch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyMessages)->Unit(benchmark::kMillisecond);
@@ -249,10 +169,6 @@ const bool kRatios = [] {
     bench_support::RegisterRatio("path fill / cairo fill, 256x256", "BM_FillPath",
                                  "BM_CairoFillPath");
     bench_support::RegisterRatio("path fill / memcpy, 256x256", "BM_FillPath", "BM_MemcpyImage");
-    bench_support::RegisterRatio("layered 1024x768 / cairo over", "BM_LayeredComposition",
-                                 "BM_CairoLayered");
-    bench_support::RegisterRatio("layered 1024x768 / memcpy", "BM_LayeredComposition",
-                                 "BM_MemcpyWindow");
     return true;
 }();
 
