@@ -26,6 +26,47 @@ int SaneHue(int hue) {
     return hue < -kHSBMaxHue || hue > kHSBMaxHue ? hue % kHSBMaxHue : hue;
 }
 
+// The colour of the shifted hue H (degrees, one turn either way at most) at the pixel's
+// saturation S and lightness L: the two extreme channels keep their values and the middle one
+// follows the hue within its sixty-degree sector.
+void PlaceHue(int H, int S, int L, int Max, int Min, int& R, int& G, int& B) {
+    if (H < 0)
+        H += 360;
+    else if (H > 360)
+        H -= 360;
+    const int Sector = H / 60;
+    int F = H % 60;
+    if (Sector % 2 != 0) F = 60 - F;
+    F = (F * 255 + 30) / 60;
+    int M = F - (F - 128) * (255 - S) / 255;
+    const int Lum = L - 128;
+    if (Lum > 0)
+        M = M + ((255 - M) * Lum + 64) / 128;
+    else if (Lum < 0)
+        M = M + M * Lum / 128;
+    M = Clamp255(M);
+    switch (Sector) {
+    case 1:
+        R = M, G = Max, B = Min;
+        break;
+    case 2:
+        R = Min, G = Max, B = M;
+        break;
+    case 3:
+        R = Min, G = M, B = Max;
+        break;
+    case 4:
+        R = M, G = Min, B = Max;
+        break;
+    case 5:
+        R = Max, G = Min, B = M;
+        break;
+    default:
+        R = Max, G = M, B = Min;
+        break;
+    }
+}
+
 // A saturation or brightness change in percent, limited to its range and scaled to -255..255.
 int ScaledPercent(int value) {
     return std::clamp(value, -kHSBMaxPercent, kHSBMaxPercent) * 255 / 100;
@@ -66,42 +107,7 @@ void SetHueAndSaturation(int& R, int& G, int& B, int hue, int sat) {
             H = (B - R) * 60 / Delta + 120;
         else
             H = (R - G) * 60 / Delta + 240;
-        H += hue;
-        if (H < 0)
-            H += 360;
-        else if (H > 360)
-            H -= 360;
-        const int Sector = H / 60;
-        int F = H % 60;
-        if (Sector % 2 != 0) F = 60 - F;
-        F = (F * 255 + 30) / 60;
-        int M = F - (F - 128) * (255 - S) / 255;
-        const int Lum = L - 128;
-        if (Lum > 0)
-            M = M + ((255 - M) * Lum + 64) / 128;
-        else if (Lum < 0)
-            M = M + M * Lum / 128;
-        M = Clamp255(M);
-        switch (Sector) {
-        case 1:
-            R = M, G = Max, B = Min;
-            break;
-        case 2:
-            R = Min, G = Max, B = M;
-            break;
-        case 3:
-            R = Min, G = M, B = Max;
-            break;
-        case 4:
-            R = M, G = Min, B = Max;
-            break;
-        case 5:
-            R = Max, G = Min, B = M;
-            break;
-        default:
-            R = Max, G = M, B = Min;
-            break;
-        }
+        PlaceHue(H + hue, S, L, Max, Min, R, G, B);
     }
 
     if (sat != 0) {
@@ -214,42 +220,7 @@ private:
                 H = sixtieths(B - R) + 120;
             else
                 H = sixtieths(R - G) + 240;
-            H += FHue;
-            if (H < 0)
-                H += 360;
-            else if (H > 360)
-                H -= 360;
-            const int Sector = H / 60;
-            int F = H % 60;
-            if (Sector % 2 != 0) F = 60 - F;
-            F = (F * 255 + 30) / 60;
-            int M = F - (F - 128) * (255 - S) / 255;
-            const int Lum = L - 128;
-            if (Lum > 0)
-                M = M + ((255 - M) * Lum + 64) / 128;
-            else if (Lum < 0)
-                M = M + M * Lum / 128;
-            M = Clamp255(M);
-            switch (Sector) {
-            case 1:
-                R = M, G = Max, B = Min;
-                break;
-            case 2:
-                R = Min, G = Max, B = M;
-                break;
-            case 3:
-                R = Min, G = M, B = Max;
-                break;
-            case 4:
-                R = M, G = Min, B = Max;
-                break;
-            case 5:
-                R = Max, G = Min, B = M;
-                break;
-            default:
-                R = Max, G = M, B = Min;
-                break;
-            }
+            PlaceHue(H + FHue, S, L, Max, Min, R, G, B);
         }
         if (FSat != 0) {
             const int sat = FSatFactor[size_t(S)];
