@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -545,6 +546,16 @@ VADIRO_AVX512 int TurnedRowAvx512(const TBitmap32& source, const TRect& area, co
                  _mm512_cmp_pd_mask(v, bottom, _CMP_LT_OQ);
         }
         const size_t i = size_t(k);
+        if (in == 0) {
+            // Eight outside pixels: clear neighbours and no weights, as the loop leaves them.
+            const __m256i none = _mm256_setzero_si256();
+            std::memset(row.Inside + i, 0, 8);
+            for (TColor32* p : {row.C00, row.C10, row.C01, row.C11})
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), none);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.Wx + i), none);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.Wy + i), none);
+            continue;
+        }
         _mm_storel_epi64(reinterpret_cast<__m128i*>(row.Inside + i),
                          _mm_maskz_set1_epi8(__mmask16(in), 1));
         _mm512_storeu_pd(row.Cover + i, c);
