@@ -3,8 +3,10 @@
 #include "platform/gfx/PixelKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -231,8 +233,8 @@ struct TAxisSample {
 };
 
 // Samples of destination columns (or rows) first .. last - 1 under u = scale * (x + 0.5) + offset.
-std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double offset, int lo,
-                                     int hi, bool linear, bool fadeEdges) {
+std::vector<TAxisSample> WorkOutAxisSamples(int first, int last, double scale, double offset,
+                                            int lo, int hi, bool linear, bool fadeEdges) {
     std::vector<TAxisSample> out(size_t(std::max(0, last - first)));
     const double g = std::abs(scale);
     for (int x = first; x < last; ++x) {
@@ -251,6 +253,41 @@ std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double o
             s.nearest = int(std::floor(u));
     }
     return out;
+}
+
+// The samples of one axis, kept for the last few axes asked for: the same picture drawn at
+// the same size again and again (a skin redrawn, a resize repeated) works them out once.
+std::shared_ptr<const std::vector<TAxisSample>> AxisSamples(int first, int last, double scale,
+                                                            double offset, int lo, int hi,
+                                                            bool linear, bool fadeEdges) {
+    struct TEntry {
+        int First = 0, Last = 0, Lo = 0, Hi = 0;
+        double Scale = 0, Offset = 0;
+        bool Linear = false, FadeEdges = false;
+        std::shared_ptr<const std::vector<TAxisSample>> Samples;
+    };
+    thread_local std::array<TEntry, 4> cache;
+    thread_local size_t next = 0;
+    for (const TEntry& e : cache)
+        // Exact comparison: only the very same axis has the very same samples.
+        if (e.Samples && e.First == first && e.Last == last && e.Lo == lo && e.Hi == hi &&
+            std::memcmp(&e.Scale, &scale, sizeof scale) == 0 &&
+            std::memcmp(&e.Offset, &offset, sizeof offset) == 0 && e.Linear == linear &&
+            e.FadeEdges == fadeEdges)
+            return e.Samples;
+    TEntry& e = cache[next];
+    next = (next + 1) % cache.size();
+    e = {first,
+         last,
+         lo,
+         hi,
+         scale,
+         offset,
+         linear,
+         fadeEdges,
+         std::make_shared<const std::vector<TAxisSample>>(
+             WorkOutAxisSamples(first, last, scale, offset, lo, hi, linear, fadeEdges))};
+    return e.Samples;
 }
 
 // How the samples of a row are combined into the destination; each is the same arithmetic as
@@ -714,10 +751,12 @@ void TransformImpl(TBitmap32& dest, const TBitmap32& source, const TAffineTransf
     if (ic == 0 && ib == 0) {
         // Scaling and translation only: columns and rows sample independently, so their taps
         // are worked out once.
-        const auto cols =
+        const auto colSamples =
             AxisSamples(span.Left, span.Right, ia, ie, area.Left, area.Right, linear, fadeEdges);
-        const auto rows =
+        const auto rowSamples =
             AxisSamples(span.Top, span.Bottom, id, iff, area.Top, area.Bottom, linear, fadeEdges);
+        const std::vector<TAxisSample>& cols = *colSamples;
+        const std::vector<TAxisSample>& rows = *rowSamples;
         if (fast && ScaledTransferFast(dest, source, span, cols, rows, linear, passes)) {
             dest.Changed();
             return;
