@@ -255,6 +255,13 @@ std::vector<TAxisSample> WorkOutAxisSamples(int first, int last, double scale, d
     return out;
 }
 
+std::shared_ptr<const std::vector<TAxisSample>> FreshAxisSamples(int first, int last, double scale,
+                                                                 double offset, int lo, int hi,
+                                                                 bool linear, bool fadeEdges) {
+    return std::make_shared<const std::vector<TAxisSample>>(
+        WorkOutAxisSamples(first, last, scale, offset, lo, hi, linear, fadeEdges));
+}
+
 // The samples of one axis, kept for the last few axes asked for: the same picture drawn at
 // the same size again and again (a skin redrawn, a resize repeated) works them out once.
 std::shared_ptr<const std::vector<TAxisSample>> AxisSamples(int first, int last, double scale,
@@ -751,10 +758,12 @@ void TransformImpl(TBitmap32& dest, const TBitmap32& source, const TAffineTransf
     if (ic == 0 && ib == 0) {
         // Scaling and translation only: columns and rows sample independently, so their taps
         // are worked out once.
+        // The per-pixel form, the reference of the others, works its samples out afresh.
+        const auto samples = fast ? AxisSamples : FreshAxisSamples;
         const auto colSamples =
-            AxisSamples(span.Left, span.Right, ia, ie, area.Left, area.Right, linear, fadeEdges);
+            samples(span.Left, span.Right, ia, ie, area.Left, area.Right, linear, fadeEdges);
         const auto rowSamples =
-            AxisSamples(span.Top, span.Bottom, id, iff, area.Top, area.Bottom, linear, fadeEdges);
+            samples(span.Top, span.Bottom, id, iff, area.Top, area.Bottom, linear, fadeEdges);
         const std::vector<TAxisSample>& cols = *colSamples;
         const std::vector<TAxisSample>& rows = *rowSamples;
         if (fast && ScaledTransferFast(dest, source, span, cols, rows, linear, passes)) {

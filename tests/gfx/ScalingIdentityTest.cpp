@@ -165,6 +165,48 @@ TEST_P(SimdLevels, TransformShortcutsMatchPerPixelTransfer) {
         }
 }
 
+// Transfers that differ from one another only by a fraction of a pixel in offset or scale, or
+// by the part of the source, one right after another and each twice: none may take the
+// samples worked out for another.
+TEST_P(SimdLevels, RepeatedTransfersTakeTheirOwnSamples) {
+    std::mt19937 rng(99);
+    TBitmap32 src;
+    RandomImage(src, 41, 23, rng);
+    for (const TSettings& set : kSettings) {
+        if (set.Kind == TResamplerKind::Linear)
+            src.SetResampler(std::make_unique<TLinearResampler>(set.Access));
+        else {
+            auto r = std::make_unique<TNearestResampler>();
+            r->PixelAccessMode = set.Access;
+            src.SetResampler(std::move(r));
+        }
+        src.SetDrawMode(set.Mode);
+        src.SetCombineMode(set.Combine);
+        src.SetMasterAlpha(set.MasterAlpha);
+        TBitmap32 base;
+        RandomImage(base, 70, 40, rng);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const bool part : {false, true})
+                for (const double scale : {1.5, 1.5 + 1e-9, 1.25})
+                    for (const double shift : {0.0, 0.25, 0.25 + 1e-9, 0.5, -0.25}) {
+                        TAffineTransformation t;
+                        t.SrcRect = part ? Rect(1, 2, 40, 21) : src.BoundsRect();
+                        t.Scale(scale, scale);
+                        t.Translate(shift, shift + 2);
+                        TBitmap32 fast, general;
+                        fast.Assign(base);
+                        general.Assign(base);
+                        Transform(fast, src, t, set.Passes);
+                        detail::TransformGeneral(general, src, t, set.Passes);
+                        ASSERT_TRUE(std::equal(fast.Bits(),
+                                               fast.Bits() + fast.Width() * fast.Height(),
+                                               general.Bits()))
+                            << set.Name << ", shift " << shift << ", scale " << scale
+                            << (part ? ", part" : "") << ", pass " << pass;
+                    }
+    }
+}
+
 // Turned transfers take the row kernels too: they must give the per-pixel transfer's pixels
 // for every setting, at angles that put edges across pixels and at quarter turns that line
 // them up, for whole images and parts that reach beyond them.
