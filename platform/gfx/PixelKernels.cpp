@@ -534,6 +534,48 @@ VADIRO_AVX2 void EightPassRowAvx2(TColor32* d, const TColor32* s, int n, int& i)
     }
 }
 
+// EightPassRowAvx2 thirty-two pixels at a time, with the same steps.
+VADIRO_AVX512 void EightPassRowAvx512(TColor32* d, const TColor32* s, int n, int& i) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i alphas = _mm512_set1_epi32(int32_t(0xFF000000u));
+    const int* factors = reinterpret_cast<const int*>(EightPassFactors().Factor);
+    for (; i + 32 <= n; i += 32) {
+        const __m512i s0 = _mm512_loadu_si512(s + i);
+        const __m512i s1 = _mm512_loadu_si512(s + i + 16);
+        const __m512i a0 = _mm512_and_si512(s0, alphas), a1 = _mm512_and_si512(s1, alphas);
+        if ((_mm512_cmpeq_epi32_mask(a0, alphas) & _mm512_cmpeq_epi32_mask(a1, alphas)) == 0xFFFF) {
+            _mm512_storeu_si512(d + i, s0);
+            _mm512_storeu_si512(d + i + 16, s1);
+            continue;
+        }
+        if (_mm512_test_epi32_mask(_mm512_or_si512(a0, a1), alphas) == 0) continue;
+        const __m512i d0 = _mm512_loadu_si512(d + i);
+        const __m512i d1 = _mm512_loadu_si512(d + i + 16);
+        // Each pixel's factor, spread over its four channels as the unpacking lays them out.
+        const __m512i f0 = _mm512_i32gather_epi32(_mm512_srli_epi32(s0, 24), factors, 4);
+        const __m512i f1 = _mm512_i32gather_epi32(_mm512_srli_epi32(s1, 24), factors, 4);
+        const __m512i f[4] = {_mm512_unpacklo_epi32(f0, f0), _mm512_unpackhi_epi32(f0, f0),
+                              _mm512_unpacklo_epi32(f1, f1), _mm512_unpackhi_epi32(f1, f1)};
+        __m512i sv[4] = {_mm512_unpacklo_epi8(s0, zero), _mm512_unpackhi_epi8(s0, zero),
+                         _mm512_unpacklo_epi8(s1, zero), _mm512_unpackhi_epi8(s1, zero)};
+        const __m512i dv[4] = {_mm512_unpacklo_epi8(d0, zero), _mm512_unpackhi_epi8(d0, zero),
+                               _mm512_unpacklo_epi8(d1, zero), _mm512_unpackhi_epi8(d1, zero)};
+        __m512i below[4], m[4];
+        for (int k = 0; k < 4; ++k) {
+            below[k] = _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(dv[k], sv[k]));
+            m[k] = _mm512_sub_epi16(_mm512_max_epi16(sv[k], dv[k]), _mm512_min_epi16(sv[k], dv[k]));
+        }
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < 4; ++k)
+                m[k] = _mm512_mulhrs_epi16(m[k], f[k]);
+        for (int k = 0; k < 4; ++k)
+            sv[k] = _mm512_sub_epi16(sv[k],
+                                     _mm512_sub_epi16(_mm512_xor_si512(m[k], below[k]), below[k]));
+        _mm512_storeu_si512(d + i, _mm512_packus_epi16(sv[0], sv[1]));
+        _mm512_storeu_si512(d + i + 16, _mm512_packus_epi16(sv[2], sv[3]));
+    }
+}
+
 VADIRO_AVX2 void BlendRowAvx2(TColor32* d, const TColor32* s, int n, int& i) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphas = _mm256_set1_epi32(int32_t(0xFF000000u));
@@ -774,7 +816,10 @@ void BlendRow(TColor32* D, const TColor32* S, int N) {
 void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() >= TSimdLevel::AVX2) {
+    if (SimdLevel() == TSimdLevel::AVX512) {
+        EightPassRowAvx512(D, S, N, i);
+        CombineTail<32, EightPassRowAvx512>(D, S, N, i);
+    } else if (SimdLevel() == TSimdLevel::AVX2) {
         EightPassRowAvx2(D, S, N, i);
         CombineTail<16, EightPassRowAvx2>(D, S, N, i);
     } else if (SimdLevel() == TSimdLevel::SSE2) {
