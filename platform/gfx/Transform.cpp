@@ -22,7 +22,7 @@
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-#define VADIRO_TURNED_AVX512 1
+#define VADIRO_TURNED_X86 1
 #endif
 
 namespace gfx {
@@ -494,7 +494,7 @@ struct TTurnedRow {
     uint8_t* Inside;
 };
 
-#if VADIRO_TURNED_AVX512
+#if VADIRO_TURNED_X86
 
 #define VADIRO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
 
@@ -617,6 +617,112 @@ VADIRO_AVX512 int TurnedRowAvx512(const TBitmap32& source, const TRect& area, co
     return k;
 }
 
+#define VADIRO_AVX2 __attribute__((target("avx2")))
+
+// MakeTap for four positions, step by step as it is done for one (AVX2 alone has no fused
+// products, so the compiler keeps them apart).
+VADIRO_AVX2 inline void MakeTaps4(__m256d u, int lo, int hi, __m128i& a, __m128i& b, __m128i& w) {
+    const __m256d f = _mm256_sub_pd(u, _mm256_set1_pd(0.5));
+    __m256d fl = _mm256_floor_pd(f);
+    w = _mm256_cvttpd_epi32(_mm256_add_pd(
+        _mm256_mul_pd(_mm256_sub_pd(f, fl), _mm256_set1_pd(256.0)), _mm256_set1_pd(0.5)));
+    // Lanes of weight 256 (all ones in Full) move on a pixel: fl - (-1) is fl + 1 exactly.
+    const __m128i full = _mm_cmpeq_epi32(w, _mm_set1_epi32(256));
+    fl = _mm256_sub_pd(fl, _mm256_cvtepi32_pd(full));
+    w = _mm_andnot_si128(full, w);
+    const __m128i i = _mm256_cvttpd_epi32(_mm256_min_pd(
+        _mm256_max_pd(fl, _mm256_set1_pd(double(lo) - 1)), _mm256_set1_pd(double(hi) + 1)));
+    const __m128i vlo = _mm_set1_epi32(lo), vhi = _mm_set1_epi32(hi);
+    a = _mm_min_epi32(_mm_max_epi32(i, vlo), vhi);
+    b = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(i, _mm_set1_epi32(1)), vlo), vhi);
+}
+
+VADIRO_AVX2 inline __m256d EdgeCovers4(__m256d d, __m256d g) {
+    return _mm256_min_pd(
+        _mm256_max_pd(_mm256_add_pd(_mm256_set1_pd(0.5), _mm256_div_pd(d, g)), _mm256_setzero_pd()),
+        _mm256_set1_pd(1.0));
+}
+
+// TurnedRowAvx512 four pixels at a time, for processors without AVX-512.
+VADIRO_AVX2 int TurnedRowAvx2(const TBitmap32& source, const TRect& area, const TInverseMap& m,
+                              bool fadeEdges, int x0, int n, double cy, const TTurnedRow& row) {
+    const double ccy = m.C * cy, dcy = m.D * cy;
+    const __m256d left = _mm256_set1_pd(area.Left), right = _mm256_set1_pd(area.Right),
+                  top = _mm256_set1_pd(area.Top), bottom = _mm256_set1_pd(area.Bottom);
+    const __m256d gu = _mm256_set1_pd(m.Gu), gv = _mm256_set1_pd(m.Gv);
+    const __m256d ngu = _mm256_set1_pd(-m.Gu), ngv = _mm256_set1_pd(-m.Gv);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const int* bits = reinterpret_cast<const int*>(source.ScanLine(0));
+    const __m128i stride = _mm_set1_epi32(source.Width());
+    const __m256d steps = _mm256_setr_pd(0.5, 1.5, 2.5, 3.5);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d cx = _mm256_add_pd(_mm256_set1_pd(double(x0 + k)), steps);
+        const __m256d u = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m.A), cx), _mm256_set1_pd(ccy)),
+            _mm256_set1_pd(m.E));
+        const __m256d v = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m.B), cx), _mm256_set1_pd(dcy)),
+            _mm256_set1_pd(m.F));
+        __m256d c = one, in;
+        if (fadeEdges) {
+            const __m256d dl = _mm256_sub_pd(u, left), dr = _mm256_sub_pd(right, u),
+                          dt = _mm256_sub_pd(v, top), db = _mm256_sub_pd(bottom, v);
+            const __m256d out = _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(dl, ngu, _CMP_LE_OQ),
+                                                          _mm256_cmp_pd(dr, ngu, _CMP_LE_OQ)),
+                                             _mm256_or_pd(_mm256_cmp_pd(dt, ngv, _CMP_LE_OQ),
+                                                          _mm256_cmp_pd(db, ngv, _CMP_LE_OQ)));
+            const __m256d deep = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(dl, gu, _CMP_GE_OQ), _mm256_cmp_pd(dr, gu, _CMP_GE_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(dt, gv, _CMP_GE_OQ),
+                              _mm256_cmp_pd(db, gv, _CMP_GE_OQ)));
+            if (_mm256_movemask_pd(_mm256_or_pd(out, deep)) != 0xF) {
+                const __m256d product = _mm256_mul_pd(
+                    _mm256_mul_pd(_mm256_mul_pd(EdgeCovers4(dl, gu), EdgeCovers4(dr, gu)),
+                                  EdgeCovers4(dt, gv)),
+                    EdgeCovers4(db, gv));
+                c = _mm256_blendv_pd(product, one, deep);
+            }
+            c = _mm256_blendv_pd(c, zero, out);
+            in = _mm256_cmp_pd(c, zero, _CMP_NLE_UQ);
+        } else {
+            in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, left, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(u, right, _CMP_LT_OQ)),
+                               _mm256_and_pd(_mm256_cmp_pd(v, top, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(v, bottom, _CMP_LT_OQ)));
+        }
+        const int inBits = _mm256_movemask_pd(in);
+        const size_t i = size_t(k);
+        for (int j = 0; j < 4; ++j)
+            row.Inside[i + size_t(j)] = uint8_t((inBits >> j) & 1);
+        const __m128i none = _mm_setzero_si128();
+        if (inBits == 0) {
+            for (TColor32* p : {row.C00, row.C10, row.C01, row.C11})
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), none);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wx + i), none);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wy + i), none);
+            continue;
+        }
+        _mm256_storeu_pd(row.Cover + i, c);
+        // The four lanes of In narrowed to 32 bits each.
+        const __m128i inMask = _mm256_cvtpd_epi32(_mm256_and_pd(in, _mm256_set1_pd(-1.0)));
+        __m128i txa, txb, tw, tya, tyb, th;
+        MakeTaps4(u, area.Left, area.Right - 1, txa, txb, tw);
+        MakeTaps4(v, area.Top, area.Bottom - 1, tya, tyb, th);
+        const __m128i ra = _mm_mullo_epi32(tya, stride), rb = _mm_mullo_epi32(tyb, stride);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C00 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(ra, txa), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C10 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(ra, txb), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C01 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(rb, txa), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C11 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(rb, txb), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wx + i), _mm_and_si128(tw, inMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wy + i), _mm_and_si128(th, inMask));
+    }
+    return k;
+}
 #endif
 
 // The general transfer through the linear resampler, a destination row at a time: the sample
@@ -636,10 +742,11 @@ void TurnedLinearTransfer(TBitmap32& dest, const TBitmap32& source, const TRect&
     std::vector<int32_t> wx(len), wy(len);
     std::vector<double> cover(len);
     std::vector<uint8_t> inside(len);
-#if VADIRO_TURNED_AVX512
+#if VADIRO_TURNED_X86
     // The eight-at-a-time form gathers by 32-bit offsets into the source.
-    const bool wide = detail::SimdLevel() == detail::TSimdLevel::AVX512 &&
-                      size_t(source.Width()) * size_t(source.Height()) < (size_t(1) << 31);
+    const bool gathers = size_t(source.Width()) * size_t(source.Height()) < (size_t(1) << 31);
+    const bool wide = gathers && detail::SimdLevel() == detail::TSimdLevel::AVX512;
+    const bool wide4 = gathers && detail::SimdLevel() == detail::TSimdLevel::AVX2;
     const TTurnedRow rowArrays{c00.data(), c10.data(), c01.data(),   c11.data(),
                                wx.data(),  wy.data(),  cover.data(), inside.data()};
 #endif
@@ -648,10 +755,11 @@ void TurnedLinearTransfer(TBitmap32& dest, const TBitmap32& source, const TRect&
         // The pixels from the first inside the region to the last.
         int first = -1, last = -1;
         int start = span.Left;
-#if VADIRO_TURNED_AVX512
-        if (wide) {
+#if VADIRO_TURNED_X86
+        if (wide || wide4) {
             const int done =
-                TurnedRowAvx512(source, area, m, fadeEdges, span.Left, n, cy, rowArrays);
+                wide ? TurnedRowAvx512(source, area, m, fadeEdges, span.Left, n, cy, rowArrays)
+                     : TurnedRowAvx2(source, area, m, fadeEdges, span.Left, n, cy, rowArrays);
             for (int k = 0; k < done; ++k)
                 if (inside[size_t(k)]) {
                     if (first < 0) first = k;
