@@ -73,6 +73,25 @@ void AtSse2(benchmark::State& state, int w, int h, void (*work)(benchmark::State
     gfx::detail::SetSimdLevel(gfx::detail::SupportedSimdLevel());
 }
 
+// The same work through the AVX2 forms, as on a processor without AVX-512.
+void AtAvx2(benchmark::State& state, int w, int h, void (*work)(benchmark::State&, int, int)) {
+    if (int(gfx::detail::SupportedSimdLevel()) < int(gfx::detail::TSimdLevel::AVX2)) {
+        state.SkipWithError("no AVX2 forms on this processor");
+        return;
+    }
+    gfx::detail::SetSimdLevel(gfx::detail::TSimdLevel::AVX2);
+    work(state, w, h);
+    gfx::detail::SetSimdLevel(gfx::detail::SupportedSimdLevel());
+}
+
+void BM_ResizeBitmap32Avx2(benchmark::State& state, int w, int h) {
+    AtAvx2(state, w, h, BM_ResizeBitmap32);
+}
+
+void BM_DrawLinearAvx2(benchmark::State& state, int w, int h) {
+    AtAvx2(state, w, h, BM_DrawLinear);
+}
+
 void BM_ResizeBitmap32Sse2(benchmark::State& state, int w, int h) {
     AtSse2(state, w, h, BM_ResizeBitmap32);
 }
@@ -185,6 +204,10 @@ void BM_Memcpy(benchmark::State& state, int w, int h) {
     }
 }
 
+void BM_AffineTransferAvx2(benchmark::State& state, int w, int h) {
+    AtAvx2(state, w, h, BM_AffineTransfer);
+}
+
 BENCHMARK_CAPTURE(BM_ResizeBitmap32, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_EightPassTransfer, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_DrawLinear, strip_340x27, 340, 27);
@@ -192,6 +215,9 @@ BENCHMARK_CAPTURE(BM_CairoBilinearScale, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_Memcpy, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_AffineTransfer, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_CairoAffine, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_ResizeBitmap32Avx2, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_DrawLinearAvx2, strip_340x27, 340, 27);
+BENCHMARK_CAPTURE(BM_AffineTransferAvx2, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_ResizeBitmap32Sse2, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_EightPassTransferSse2, strip_340x27, 340, 27);
 BENCHMARK_CAPTURE(BM_DrawLinearSse2, strip_340x27, 340, 27);
@@ -202,6 +228,11 @@ BENCHMARK_CAPTURE(BM_DrawLinear, picture_1920x1080, 1920, 1080)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_CairoBilinearScale, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Memcpy, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ResizeBitmap32Avx2, picture_1920x1080, 1920, 1080)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawLinearAvx2, picture_1920x1080, 1920, 1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AffineTransferAvx2, picture_1920x1080, 1920, 1080)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ResizeBitmap32Sse2, picture_1920x1080, 1920, 1080)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EightPassTransferSse2, picture_1920x1080, 1920, 1080)
@@ -229,6 +260,12 @@ const bool kRatios = [] {
                                      "BM_EightPassTransfer/" + s, "BM_Memcpy/" + s);
         bench_support::RegisterRatio("eight-pass transfer / cairo bilinear, " + s,
                                      "BM_EightPassTransfer/" + s, "BM_CairoBilinearScale/" + s);
+        bench_support::RegisterRatio("AVX2 only: ResizeBitmap32 / cairo bilinear, " + s,
+                                     "BM_ResizeBitmap32Avx2/" + s, "BM_CairoBilinearScale/" + s);
+        bench_support::RegisterRatio("AVX2 only: linear stretched draw / cairo bilinear, " + s,
+                                     "BM_DrawLinearAvx2/" + s, "BM_CairoBilinearScale/" + s);
+        bench_support::RegisterRatio("AVX2 only: affine transfer / cairo affine, " + s,
+                                     "BM_AffineTransferAvx2/" + s, "BM_CairoAffine/" + s);
         bench_support::RegisterRatio("SSE2 only: ResizeBitmap32 / cairo bilinear, " + s,
                                      "BM_ResizeBitmap32Sse2/" + s, "BM_CairoBilinearScale/" + s);
         bench_support::RegisterRatio("SSE2 only: linear stretched draw / cairo bilinear, " + s,

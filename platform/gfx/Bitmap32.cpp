@@ -3,6 +3,7 @@
 #include "platform/gfx/Transform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace gfx {
@@ -46,7 +47,13 @@ void TBitmap32::SetSize(int width, int height) {
 }
 
 void TBitmap32::Clear(TColor32 color) {
-    std::fill(FBits.begin(), FBits.end(), color);
+    // Clear and white pixels (four equal bytes) take the C library's fill, the fastest there is.
+    if (color == (color & 0xFFu) * 0x01010101u) {
+        if (!FBits.empty())
+            std::memset(FBits.data(), int(color & 0xFFu), FBits.size() * sizeof(TColor32));
+    } else {
+        std::fill(FBits.begin(), FBits.end(), color);
+    }
     Changed();
 }
 

@@ -7,7 +7,17 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the deliberately undefined vectors inside its AVX-512 headers for uninitialised
+// values once they are inlined; the warnings point into the header, so they are silenced there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #define VADIRO_X86 1
 #endif
 
@@ -18,6 +28,9 @@ namespace {
 TSimdLevel DetectSimdLevel() {
 #if VADIRO_X86
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl"))
+        return TSimdLevel::AVX512;
     if (__builtin_cpu_supports("avx2")) return TSimdLevel::AVX2;
     return TSimdLevel::SSE2;
 #else
@@ -233,6 +246,114 @@ VADIRO_AVX2 void BilinearRowAvx2(const TColor32* aa, const TColor32* ab, const T
     std::memcpy(out + i, tail[4], rest * sizeof(TColor32));
 }
 
+#define VADIRO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+template <int Shift> VADIRO_AVX512 inline __m512i Channel16(__m512i c) {
+    if constexpr (Shift == 0) return _mm512_and_si512(c, _mm512_set1_epi32(0xFF));
+    return _mm512_and_si512(_mm512_srli_epi32(c, Shift), _mm512_set1_epi32(0xFF));
+}
+
+template <int Shift>
+VADIRO_AVX512 inline __m512i Sum16(const __m512i (&x)[4], const __m512i (&c)[4]) {
+    return _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(x[0], Channel16<Shift>(c[0])),
+                                             _mm512_mullo_epi32(x[1], Channel16<Shift>(c[1]))),
+                            _mm512_add_epi32(_mm512_mullo_epi32(x[2], Channel16<Shift>(c[2])),
+                                             _mm512_mullo_epi32(x[3], Channel16<Shift>(c[3]))));
+}
+
+// round-half-up of Num / Sa as BilinearPixel works it out, eight lanes of sixteen at a time:
+// the same reciprocal, product, half added and truncation, in doubles.
+template <int Shift>
+VADIRO_AVX512 inline __m512i QuotientDouble(const __m512i (&wa)[4], const __m512i (&c)[4],
+                                            __m512d invLo, __m512d invHi) {
+    constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512i num = Sum16<Shift>(wa, c);
+    const __m512d half = _mm512_set1_pd(0.5);
+    // The rounding forms keep the compiler from fusing the product and the sum.
+    const __m512d lo = _mm512_add_round_pd(
+        _mm512_mul_round_pd(_mm512_cvtepu32_pd(_mm512_castsi512_si256(num)), invLo, kNearest), half,
+        kNearest);
+    const __m512d hi = _mm512_add_round_pd(
+        _mm512_mul_round_pd(_mm512_cvtepu32_pd(_mm512_extracti64x4_epi64(num, 1)), invHi, kNearest),
+        half, kNearest);
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(lo)),
+                              _mm512_cvttpd_epi32(hi), 1);
+}
+
+// BilinearRowAvx2 sixteen pixels at a time, with the same steps.
+template <bool EachRow>
+VADIRO_AVX512 void BilinearRowAvx512(const TColor32* aa, const TColor32* ab, const TColor32* ba,
+                                     const TColor32* bb, const int32_t* tw, uint32_t wy,
+                                     const int32_t* rw, TColor32* out, int n) {
+    __m512i vwy = _mm512_set1_epi32(int32_t(wy)), vnwy = _mm512_set1_epi32(int32_t(256 - wy));
+    __m512i wy256 = _mm512_slli_epi32(vwy, 8), nwy256 = _mm512_slli_epi32(vnwy, 8);
+    const __m512i alphas = _mm512_set1_epi32(int32_t(0xFF000000u));
+    const __m512i kHalf = _mm512_set1_epi32(32768);
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        if constexpr (EachRow) {
+            vwy = _mm512_loadu_si512(rw + i);
+            vnwy = _mm512_sub_epi32(_mm512_set1_epi32(256), vwy);
+            wy256 = _mm512_slli_epi32(vwy, 8);
+            nwy256 = _mm512_slli_epi32(vnwy, 8);
+        }
+        const __m512i wx = _mm512_loadu_si512(tw + i);
+        const __m512i c[4] = {_mm512_loadu_si512(aa + i), _mm512_loadu_si512(ab + i),
+                              _mm512_loadu_si512(ba + i), _mm512_loadu_si512(bb + i)};
+        const __m512i w1 = _mm512_mullo_epi32(wx, vnwy), w3 = _mm512_mullo_epi32(wx, vwy);
+        const __m512i w[4] = {_mm512_sub_epi32(nwy256, w1), w1, _mm512_sub_epi32(wy256, w3), w3};
+        const __m512i a0 = _mm512_and_si512(c[0], alphas);
+        const __mmask16 equal = _mm512_cmpeq_epi32_mask(a0, _mm512_and_si512(c[1], alphas)) &
+                                _mm512_cmpeq_epi32_mask(a0, _mm512_and_si512(c[2], alphas)) &
+                                _mm512_cmpeq_epi32_mask(a0, _mm512_and_si512(c[3], alphas));
+        __m512i result;
+        if (equal == 0xFFFF) {
+            const __m512i b = _mm512_srli_epi32(_mm512_add_epi32(kHalf, Sum16<0>(w, c)), 16);
+            const __m512i g = _mm512_srli_epi32(_mm512_add_epi32(kHalf, Sum16<8>(w, c)), 16);
+            const __m512i r = _mm512_srli_epi32(_mm512_add_epi32(kHalf, Sum16<16>(w, c)), 16);
+            result = _mm512_or_si512(_mm512_or_si512(a0, _mm512_slli_epi32(r, 16)),
+                                     _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
+            _mm512_storeu_si512(out + i, result);
+            continue;
+        }
+        const __m512i one = _mm512_set1_epi32(1);
+        __m512i wa[4];
+        for (int k = 0; k < 4; ++k)
+            wa[k] = _mm512_mullo_epi32(
+                w[k], _mm512_mask_mov_epi32(_mm512_srli_epi32(c[k], 24), equal, one));
+        const __m512i sa =
+            _mm512_add_epi32(_mm512_add_epi32(wa[0], wa[1]), _mm512_add_epi32(wa[2], wa[3]));
+        // The sums of weights stay below 2^24, so they convert as signed numbers.
+        const __m512d one1 = _mm512_set1_pd(1.0);
+        const __m512d invLo = _mm512_div_pd(one1, _mm512_cvtepi32_pd(_mm512_castsi512_si256(sa)));
+        const __m512d invHi =
+            _mm512_div_pd(one1, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(sa, 1)));
+        const __m512i b = QuotientDouble<0>(wa, c, invLo, invHi);
+        const __m512i g = QuotientDouble<8>(wa, c, invLo, invHi);
+        const __m512i r = QuotientDouble<16>(wa, c, invLo, invHi);
+        const __m512i alpha = _mm512_mask_mov_epi32(
+            _mm512_slli_epi32(_mm512_srli_epi32(_mm512_add_epi32(sa, kHalf), 16), 24), equal, a0);
+        const __m512i mixed = _mm512_or_si512(_mm512_or_si512(alpha, _mm512_slli_epi32(r, 16)),
+                                              _mm512_or_si512(_mm512_slli_epi32(g, 8), b));
+        // No alpha at all among the weighted pixels gives a clear pixel.
+        const __mmask16 some = _mm512_test_epi32_mask(sa, sa);
+        _mm512_storeu_si512(out + i, _mm512_maskz_mov_epi32(some, mixed));
+    }
+    if (i == n) return;
+    // The last pixels, fewer than sixteen, through the same steps on copies.
+    TColor32 tail[5][16] = {};
+    int32_t tailW[16] = {}, tailRw[16] = {};
+    const size_t rest = size_t(n - i);
+    std::memcpy(tail[0], aa + i, rest * sizeof(TColor32));
+    std::memcpy(tail[1], ab + i, rest * sizeof(TColor32));
+    std::memcpy(tail[2], ba + i, rest * sizeof(TColor32));
+    std::memcpy(tail[3], bb + i, rest * sizeof(TColor32));
+    std::memcpy(tailW, tw + i, rest * sizeof(int32_t));
+    if constexpr (EachRow) std::memcpy(tailRw, rw + i, rest * sizeof(int32_t));
+    BilinearRowAvx512<EachRow>(tail[0], tail[1], tail[2], tail[3], tailW, wy, tailRw, tail[4], 16);
+    std::memcpy(out + i, tail[4], rest * sizeof(TColor32));
+}
+
 #endif
 
 #if VADIRO_X86
@@ -410,6 +531,48 @@ VADIRO_AVX2 void EightPassRowAvx2(TColor32* d, const TColor32* s, int n, int& i)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_packus_epi16(sv[0], sv[1]));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i + 8),
                             _mm256_packus_epi16(sv[2], sv[3]));
+    }
+}
+
+// EightPassRowAvx2 thirty-two pixels at a time, with the same steps.
+VADIRO_AVX512 void EightPassRowAvx512(TColor32* d, const TColor32* s, int n, int& i) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i alphas = _mm512_set1_epi32(int32_t(0xFF000000u));
+    const int* factors = reinterpret_cast<const int*>(EightPassFactors().Factor);
+    for (; i + 32 <= n; i += 32) {
+        const __m512i s0 = _mm512_loadu_si512(s + i);
+        const __m512i s1 = _mm512_loadu_si512(s + i + 16);
+        const __m512i a0 = _mm512_and_si512(s0, alphas), a1 = _mm512_and_si512(s1, alphas);
+        if ((_mm512_cmpeq_epi32_mask(a0, alphas) & _mm512_cmpeq_epi32_mask(a1, alphas)) == 0xFFFF) {
+            _mm512_storeu_si512(d + i, s0);
+            _mm512_storeu_si512(d + i + 16, s1);
+            continue;
+        }
+        if (_mm512_test_epi32_mask(_mm512_or_si512(a0, a1), alphas) == 0) continue;
+        const __m512i d0 = _mm512_loadu_si512(d + i);
+        const __m512i d1 = _mm512_loadu_si512(d + i + 16);
+        // Each pixel's factor, spread over its four channels as the unpacking lays them out.
+        const __m512i f0 = _mm512_i32gather_epi32(_mm512_srli_epi32(s0, 24), factors, 4);
+        const __m512i f1 = _mm512_i32gather_epi32(_mm512_srli_epi32(s1, 24), factors, 4);
+        const __m512i f[4] = {_mm512_unpacklo_epi32(f0, f0), _mm512_unpackhi_epi32(f0, f0),
+                              _mm512_unpacklo_epi32(f1, f1), _mm512_unpackhi_epi32(f1, f1)};
+        __m512i sv[4] = {_mm512_unpacklo_epi8(s0, zero), _mm512_unpackhi_epi8(s0, zero),
+                         _mm512_unpacklo_epi8(s1, zero), _mm512_unpackhi_epi8(s1, zero)};
+        const __m512i dv[4] = {_mm512_unpacklo_epi8(d0, zero), _mm512_unpackhi_epi8(d0, zero),
+                               _mm512_unpacklo_epi8(d1, zero), _mm512_unpackhi_epi8(d1, zero)};
+        __m512i below[4], m[4];
+        for (int k = 0; k < 4; ++k) {
+            below[k] = _mm512_movm_epi16(_mm512_cmpgt_epi16_mask(dv[k], sv[k]));
+            m[k] = _mm512_sub_epi16(_mm512_max_epi16(sv[k], dv[k]), _mm512_min_epi16(sv[k], dv[k]));
+        }
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < 4; ++k)
+                m[k] = _mm512_mulhrs_epi16(m[k], f[k]);
+        for (int k = 0; k < 4; ++k)
+            sv[k] = _mm512_sub_epi16(sv[k],
+                                     _mm512_sub_epi16(_mm512_xor_si512(m[k], below[k]), below[k]));
+        _mm512_storeu_si512(d + i, _mm512_packus_epi16(sv[0], sv[1]));
+        _mm512_storeu_si512(d + i + 16, _mm512_packus_epi16(sv[2], sv[3]));
     }
 }
 
@@ -639,7 +802,7 @@ void CombineTail(TColor32* d, const TColor32* s, int n, int& i) {
 void BlendRow(TColor32* D, const TColor32* S, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) {
+    if (SimdLevel() >= TSimdLevel::AVX2) {
         BlendRowAvx2(D, S, N, i);
         CombineTail<8, BlendRowAvx2>(D, S, N, i);
     } else if (SimdLevel() == TSimdLevel::SSE2) {
@@ -653,7 +816,10 @@ void BlendRow(TColor32* D, const TColor32* S, int N) {
 void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) {
+    if (SimdLevel() == TSimdLevel::AVX512) {
+        EightPassRowAvx512(D, S, N, i);
+        CombineTail<32, EightPassRowAvx512>(D, S, N, i);
+    } else if (SimdLevel() == TSimdLevel::AVX2) {
         EightPassRowAvx2(D, S, N, i);
         CombineTail<16, EightPassRowAvx2>(D, S, N, i);
     } else if (SimdLevel() == TSimdLevel::SSE2) {
@@ -667,7 +833,7 @@ void BlendRowEightPass(TColor32* D, const TColor32* S, int N) {
 void GatherRow(const TColor32* Row, int RowLength, const int32_t* Index, TColor32* Out, int N) {
     int i = 0;
 #if VADIRO_X86
-    if (SimdLevel() == TSimdLevel::AVX2) GatherRowAvx2(Row, RowLength, Index, Out, N, i);
+    if (SimdLevel() >= TSimdLevel::AVX2) GatherRowAvx2(Row, RowLength, Index, Out, N, i);
 #endif
     for (; i < N; ++i)
         Out[i] = Row[Index[i]];
@@ -679,6 +845,8 @@ template <bool EachRow>
 void BilinearRowAt(const TColor32* aa, const TColor32* ab, const TColor32* ba, const TColor32* bb,
                    const int32_t* tw, uint32_t wy, const int32_t* rw, TColor32* out, int n) {
 #if VADIRO_X86
+    if (SimdLevel() == TSimdLevel::AVX512)
+        return BilinearRowAvx512<EachRow>(aa, ab, ba, bb, tw, wy, rw, out, n);
     if (SimdLevel() == TSimdLevel::AVX2)
         return BilinearRowAvx2<EachRow>(aa, ab, ba, bb, tw, wy, rw, out, n);
     int i = 0;

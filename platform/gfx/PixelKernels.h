@@ -9,7 +9,7 @@
 
 namespace gfx::detail {
 
-enum class TSimdLevel { Plain, SSE2, AVX2 };
+enum class TSimdLevel { Plain, SSE2, AVX2, AVX512 };
 
 // The widest form this processor runs.
 TSimdLevel SupportedSimdLevel();

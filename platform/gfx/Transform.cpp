@@ -3,9 +3,27 @@
 #include "platform/gfx/PixelKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+// GCC 12 takes the deliberately undefined vectors inside its AVX-512 headers for uninitialised
+// values once they are inlined; the warnings point into the header, so they are silenced there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#define VADIRO_TURNED_X86 1
+#endif
 
 namespace gfx {
 
@@ -77,7 +95,7 @@ struct TTap {
 };
 
 // Taps around position u (pixel i spans [i, i + 1)), clamped to [lo, hi].
-TTap MakeTap(double u, int lo, int hi) {
+[[gnu::always_inline]] inline TTap MakeTap(double u, int lo, int hi) {
     const double f = u - 0.5;
     double fl = std::floor(f);
     int w = int((f - fl) * 256.0 + 0.5);
@@ -215,8 +233,8 @@ struct TAxisSample {
 };
 
 // Samples of destination columns (or rows) first .. last - 1 under u = scale * (x + 0.5) + offset.
-std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double offset, int lo,
-                                     int hi, bool linear, bool fadeEdges) {
+std::vector<TAxisSample> WorkOutAxisSamples(int first, int last, double scale, double offset,
+                                            int lo, int hi, bool linear, bool fadeEdges) {
     std::vector<TAxisSample> out(size_t(std::max(0, last - first)));
     const double g = std::abs(scale);
     for (int x = first; x < last; ++x) {
@@ -235,6 +253,48 @@ std::vector<TAxisSample> AxisSamples(int first, int last, double scale, double o
             s.nearest = int(std::floor(u));
     }
     return out;
+}
+
+std::shared_ptr<const std::vector<TAxisSample>> FreshAxisSamples(int first, int last, double scale,
+                                                                 double offset, int lo, int hi,
+                                                                 bool linear, bool fadeEdges) {
+    return std::make_shared<const std::vector<TAxisSample>>(
+        WorkOutAxisSamples(first, last, scale, offset, lo, hi, linear, fadeEdges));
+}
+
+// The samples of one axis, kept for the last few axes asked for: the same picture drawn at
+// the same size again and again (a skin redrawn, a resize repeated) works them out once.
+std::shared_ptr<const std::vector<TAxisSample>> AxisSamples(int first, int last, double scale,
+                                                            double offset, int lo, int hi,
+                                                            bool linear, bool fadeEdges) {
+    struct TEntry {
+        int First = 0, Last = 0, Lo = 0, Hi = 0;
+        double Scale = 0, Offset = 0;
+        bool Linear = false, FadeEdges = false;
+        std::shared_ptr<const std::vector<TAxisSample>> Samples;
+    };
+    thread_local std::array<TEntry, 4> cache;
+    thread_local size_t next = 0;
+    for (const TEntry& e : cache)
+        // Exact comparison: only the very same axis has the very same samples.
+        if (e.Samples && e.First == first && e.Last == last && e.Lo == lo && e.Hi == hi &&
+            std::memcmp(&e.Scale, &scale, sizeof scale) == 0 &&
+            std::memcmp(&e.Offset, &offset, sizeof offset) == 0 && e.Linear == linear &&
+            e.FadeEdges == fadeEdges)
+            return e.Samples;
+    TEntry& e = cache[next];
+    next = (next + 1) % cache.size();
+    e = {first,
+         last,
+         lo,
+         hi,
+         scale,
+         offset,
+         linear,
+         fadeEdges,
+         std::make_shared<const std::vector<TAxisSample>>(
+             WorkOutAxisSamples(first, last, scale, offset, lo, hi, linear, fadeEdges))};
+    return e.Samples;
 }
 
 // How the samples of a row are combined into the destination; each is the same arithmetic as
@@ -426,6 +486,245 @@ struct TInverseMap {
     double A, B, C, D, E, F, Gu, Gv;
 };
 
+// The arrays a turned row is worked out into, one entry per destination pixel.
+struct TTurnedRow {
+    TColor32 *C00, *C10, *C01, *C11;
+    int32_t *Wx, *Wy;
+    double* Cover;
+    uint8_t* Inside;
+};
+
+#if VADIRO_TURNED_X86
+
+#define VADIRO_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
+
+// Clamp of Lanes to [Lo, Hi] as std::clamp does it for numbers (never NaN here).
+VADIRO_AVX512 inline __m512d ClampPd(__m512d v, double lo, double hi) {
+    return _mm512_min_pd(_mm512_max_pd(v, _mm512_set1_pd(lo)), _mm512_set1_pd(hi));
+}
+
+// EdgeCoverage of D / G for eight distances.
+VADIRO_AVX512 inline __m512d EdgeCovers(__m512d d, __m512d g) {
+    return _mm512_min_pd(
+        _mm512_max_pd(_mm512_add_pd(_mm512_set1_pd(0.5), _mm512_div_pd(d, g)), _mm512_setzero_pd()),
+        _mm512_set1_pd(1.0));
+}
+
+// The source pixels at Row + Col of eight lanes, those outside In clear.
+VADIRO_AVX512 inline __m256i PickPixels(const int32_t* bits, __m256i row, __m256i col,
+                                        __mmask8 in) {
+    return _mm256_mmask_i32gather_epi32(_mm256_setzero_si256(), in, _mm256_add_epi32(row, col),
+                                        bits, 4);
+}
+
+// MakeTap for eight positions, step by step as it is done for one. The rounding forms of the
+// products keep the compiler from fusing them into the sums that follow.
+VADIRO_AVX512 inline void MakeTaps(__m512d u, int lo, int hi, __m256i& a, __m256i& b, __m256i& w) {
+    constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const __m512d f = _mm512_sub_pd(u, _mm512_set1_pd(0.5));
+    __m512d fl = _mm512_roundscale_pd(f, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    w = _mm512_cvttpd_epi32(_mm512_add_round_pd(
+        _mm512_mul_round_pd(_mm512_sub_pd(f, fl), _mm512_set1_pd(256.0), kNearest),
+        _mm512_set1_pd(0.5), kNearest));
+    const __mmask8 full = _mm256_cmpeq_epi32_mask(w, _mm256_set1_epi32(256));
+    fl = _mm512_mask_add_pd(fl, full, fl, _mm512_set1_pd(1.0));
+    w = _mm256_mask_mov_epi32(w, full, _mm256_setzero_si256());
+    const __m256i i = _mm512_cvttpd_epi32(ClampPd(fl, double(lo) - 1, double(hi) + 1));
+    const __m256i vlo = _mm256_set1_epi32(lo), vhi = _mm256_set1_epi32(hi);
+    a = _mm256_min_epi32(_mm256_max_epi32(i, vlo), vhi);
+    b = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(i, _mm256_set1_epi32(1)), vlo), vhi);
+}
+
+// The positions, edge covers, taps and neighbours of destination pixels x0 .. x0 + n - 1 of
+// row y, eight at a time, exactly as the per-pixel loop of TurnedLinearTransfer works them out;
+// returns how many it did (a multiple of eight) and marks the inside ones in Row.Inside.
+VADIRO_AVX512 int TurnedRowAvx512(const TBitmap32& source, const TRect& area, const TInverseMap& m,
+                                  bool fadeEdges, int x0, int n, double cy, const TTurnedRow& row) {
+    constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    const double ccy = m.C * cy, dcy = m.D * cy;
+    const __m512d left = _mm512_set1_pd(area.Left), right = _mm512_set1_pd(area.Right),
+                  top = _mm512_set1_pd(area.Top), bottom = _mm512_set1_pd(area.Bottom);
+    const __m512d gu = _mm512_set1_pd(m.Gu), gv = _mm512_set1_pd(m.Gv);
+    const __m512d ngu = _mm512_set1_pd(-m.Gu), ngv = _mm512_set1_pd(-m.Gv);
+    const __m512d zero = _mm512_setzero_pd(), one = _mm512_set1_pd(1.0);
+    const int32_t* bits = reinterpret_cast<const int32_t*>(source.ScanLine(0));
+    const __m256i stride = _mm256_set1_epi32(source.Width());
+    const __m512d steps = _mm512_setr_pd(0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5);
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        // x + 0.5 for each of the eight, exact.
+        const __m512d cx = _mm512_add_pd(_mm512_set1_pd(double(x0 + k)), steps);
+        const __m512d u = _mm512_add_round_pd(
+            _mm512_add_round_pd(_mm512_mul_round_pd(_mm512_set1_pd(m.A), cx, kNearest),
+                                _mm512_set1_pd(ccy), kNearest),
+            _mm512_set1_pd(m.E), kNearest);
+        const __m512d v = _mm512_add_round_pd(
+            _mm512_add_round_pd(_mm512_mul_round_pd(_mm512_set1_pd(m.B), cx, kNearest),
+                                _mm512_set1_pd(dcy), kNearest),
+            _mm512_set1_pd(m.F), kNearest);
+        __m512d c = one;
+        __mmask8 in;
+        if (fadeEdges) {
+            const __m512d dl = _mm512_sub_pd(u, left), dr = _mm512_sub_pd(right, u),
+                          dt = _mm512_sub_pd(v, top), db = _mm512_sub_pd(bottom, v);
+            const __mmask8 out =
+                _mm512_cmp_pd_mask(dl, ngu, _CMP_LE_OQ) | _mm512_cmp_pd_mask(dr, ngu, _CMP_LE_OQ) |
+                _mm512_cmp_pd_mask(dt, ngv, _CMP_LE_OQ) | _mm512_cmp_pd_mask(db, ngv, _CMP_LE_OQ);
+            const __mmask8 deep =
+                _mm512_cmp_pd_mask(dl, gu, _CMP_GE_OQ) & _mm512_cmp_pd_mask(dr, gu, _CMP_GE_OQ) &
+                _mm512_cmp_pd_mask(dt, gv, _CMP_GE_OQ) & _mm512_cmp_pd_mask(db, gv, _CMP_GE_OQ);
+            const __mmask8 band = __mmask8(~(out | deep));
+            if (band) {
+                const __m512d product = _mm512_mul_round_pd(
+                    _mm512_mul_round_pd(
+                        _mm512_mul_round_pd(EdgeCovers(dl, gu), EdgeCovers(dr, gu), kNearest),
+                        EdgeCovers(dt, gv), kNearest),
+                    EdgeCovers(db, gv), kNearest);
+                c = _mm512_mask_mov_pd(c, band, product);
+            }
+            c = _mm512_mask_mov_pd(c, out, zero);
+            in = _mm512_cmp_pd_mask(c, zero, _CMP_NLE_UQ);
+        } else {
+            in = _mm512_cmp_pd_mask(u, left, _CMP_GE_OQ) &
+                 _mm512_cmp_pd_mask(u, right, _CMP_LT_OQ) & _mm512_cmp_pd_mask(v, top, _CMP_GE_OQ) &
+                 _mm512_cmp_pd_mask(v, bottom, _CMP_LT_OQ);
+        }
+        const size_t i = size_t(k);
+        if (in == 0) {
+            // Eight outside pixels: clear neighbours and no weights, as the loop leaves them.
+            const __m256i none = _mm256_setzero_si256();
+            std::memset(row.Inside + i, 0, 8);
+            for (TColor32* p : {row.C00, row.C10, row.C01, row.C11})
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + i), none);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.Wx + i), none);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.Wy + i), none);
+            continue;
+        }
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row.Inside + i),
+                         _mm_maskz_set1_epi8(__mmask16(in), 1));
+        _mm512_storeu_pd(row.Cover + i, c);
+        __m256i txa, txb, tw, tya, tyb, th;
+        MakeTaps(u, area.Left, area.Right - 1, txa, txb, tw);
+        MakeTaps(v, area.Top, area.Bottom - 1, tya, tyb, th);
+        const __m256i ra = _mm256_mullo_epi32(tya, stride), rb = _mm256_mullo_epi32(tyb, stride);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.C00 + i), PickPixels(bits, ra, txa, in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.C10 + i), PickPixels(bits, ra, txb, in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.C01 + i), PickPixels(bits, rb, txa, in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.C11 + i), PickPixels(bits, rb, txb, in));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.Wx + i), _mm256_maskz_mov_epi32(in, tw));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row.Wy + i), _mm256_maskz_mov_epi32(in, th));
+    }
+    return k;
+}
+
+#define VADIRO_AVX2 __attribute__((target("avx2")))
+
+// MakeTap for four positions, step by step as it is done for one (AVX2 alone has no fused
+// products, so the compiler keeps them apart).
+VADIRO_AVX2 inline void MakeTaps4(__m256d u, int lo, int hi, __m128i& a, __m128i& b, __m128i& w) {
+    const __m256d f = _mm256_sub_pd(u, _mm256_set1_pd(0.5));
+    __m256d fl = _mm256_floor_pd(f);
+    w = _mm256_cvttpd_epi32(_mm256_add_pd(
+        _mm256_mul_pd(_mm256_sub_pd(f, fl), _mm256_set1_pd(256.0)), _mm256_set1_pd(0.5)));
+    // Lanes of weight 256 (all ones in Full) move on a pixel: fl - (-1) is fl + 1 exactly.
+    const __m128i full = _mm_cmpeq_epi32(w, _mm_set1_epi32(256));
+    fl = _mm256_sub_pd(fl, _mm256_cvtepi32_pd(full));
+    w = _mm_andnot_si128(full, w);
+    const __m128i i = _mm256_cvttpd_epi32(_mm256_min_pd(
+        _mm256_max_pd(fl, _mm256_set1_pd(double(lo) - 1)), _mm256_set1_pd(double(hi) + 1)));
+    const __m128i vlo = _mm_set1_epi32(lo), vhi = _mm_set1_epi32(hi);
+    a = _mm_min_epi32(_mm_max_epi32(i, vlo), vhi);
+    b = _mm_min_epi32(_mm_max_epi32(_mm_add_epi32(i, _mm_set1_epi32(1)), vlo), vhi);
+}
+
+VADIRO_AVX2 inline __m256d EdgeCovers4(__m256d d, __m256d g) {
+    return _mm256_min_pd(
+        _mm256_max_pd(_mm256_add_pd(_mm256_set1_pd(0.5), _mm256_div_pd(d, g)), _mm256_setzero_pd()),
+        _mm256_set1_pd(1.0));
+}
+
+// TurnedRowAvx512 four pixels at a time, for processors without AVX-512.
+VADIRO_AVX2 int TurnedRowAvx2(const TBitmap32& source, const TRect& area, const TInverseMap& m,
+                              bool fadeEdges, int x0, int n, double cy, const TTurnedRow& row) {
+    const double ccy = m.C * cy, dcy = m.D * cy;
+    const __m256d left = _mm256_set1_pd(area.Left), right = _mm256_set1_pd(area.Right),
+                  top = _mm256_set1_pd(area.Top), bottom = _mm256_set1_pd(area.Bottom);
+    const __m256d gu = _mm256_set1_pd(m.Gu), gv = _mm256_set1_pd(m.Gv);
+    const __m256d ngu = _mm256_set1_pd(-m.Gu), ngv = _mm256_set1_pd(-m.Gv);
+    const __m256d zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1.0);
+    const int* bits = reinterpret_cast<const int*>(source.ScanLine(0));
+    const __m128i stride = _mm_set1_epi32(source.Width());
+    const __m256d steps = _mm256_setr_pd(0.5, 1.5, 2.5, 3.5);
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        const __m256d cx = _mm256_add_pd(_mm256_set1_pd(double(x0 + k)), steps);
+        const __m256d u = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m.A), cx), _mm256_set1_pd(ccy)),
+            _mm256_set1_pd(m.E));
+        const __m256d v = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(m.B), cx), _mm256_set1_pd(dcy)),
+            _mm256_set1_pd(m.F));
+        __m256d c = one, in;
+        if (fadeEdges) {
+            const __m256d dl = _mm256_sub_pd(u, left), dr = _mm256_sub_pd(right, u),
+                          dt = _mm256_sub_pd(v, top), db = _mm256_sub_pd(bottom, v);
+            const __m256d out = _mm256_or_pd(_mm256_or_pd(_mm256_cmp_pd(dl, ngu, _CMP_LE_OQ),
+                                                          _mm256_cmp_pd(dr, ngu, _CMP_LE_OQ)),
+                                             _mm256_or_pd(_mm256_cmp_pd(dt, ngv, _CMP_LE_OQ),
+                                                          _mm256_cmp_pd(db, ngv, _CMP_LE_OQ)));
+            const __m256d deep = _mm256_and_pd(
+                _mm256_and_pd(_mm256_cmp_pd(dl, gu, _CMP_GE_OQ), _mm256_cmp_pd(dr, gu, _CMP_GE_OQ)),
+                _mm256_and_pd(_mm256_cmp_pd(dt, gv, _CMP_GE_OQ),
+                              _mm256_cmp_pd(db, gv, _CMP_GE_OQ)));
+            if (_mm256_movemask_pd(_mm256_or_pd(out, deep)) != 0xF) {
+                const __m256d product = _mm256_mul_pd(
+                    _mm256_mul_pd(_mm256_mul_pd(EdgeCovers4(dl, gu), EdgeCovers4(dr, gu)),
+                                  EdgeCovers4(dt, gv)),
+                    EdgeCovers4(db, gv));
+                c = _mm256_blendv_pd(product, one, deep);
+            }
+            c = _mm256_blendv_pd(c, zero, out);
+            in = _mm256_cmp_pd(c, zero, _CMP_NLE_UQ);
+        } else {
+            in = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(u, left, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(u, right, _CMP_LT_OQ)),
+                               _mm256_and_pd(_mm256_cmp_pd(v, top, _CMP_GE_OQ),
+                                             _mm256_cmp_pd(v, bottom, _CMP_LT_OQ)));
+        }
+        const int inBits = _mm256_movemask_pd(in);
+        const size_t i = size_t(k);
+        for (int j = 0; j < 4; ++j)
+            row.Inside[i + size_t(j)] = uint8_t((inBits >> j) & 1);
+        const __m128i none = _mm_setzero_si128();
+        if (inBits == 0) {
+            for (TColor32* p : {row.C00, row.C10, row.C01, row.C11})
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), none);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wx + i), none);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wy + i), none);
+            continue;
+        }
+        _mm256_storeu_pd(row.Cover + i, c);
+        // The four lanes of In narrowed to 32 bits each.
+        const __m128i inMask = _mm256_cvtpd_epi32(_mm256_and_pd(in, _mm256_set1_pd(-1.0)));
+        __m128i txa, txb, tw, tya, tyb, th;
+        MakeTaps4(u, area.Left, area.Right - 1, txa, txb, tw);
+        MakeTaps4(v, area.Top, area.Bottom - 1, tya, tyb, th);
+        const __m128i ra = _mm_mullo_epi32(tya, stride), rb = _mm_mullo_epi32(tyb, stride);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C00 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(ra, txa), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C10 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(ra, txb), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C01 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(rb, txa), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.C11 + i),
+                         _mm_mask_i32gather_epi32(none, bits, _mm_add_epi32(rb, txb), inMask, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wx + i), _mm_and_si128(tw, inMask));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row.Wy + i), _mm_and_si128(th, inMask));
+    }
+    return k;
+}
+#endif
+
 // The general transfer through the linear resampler, a destination row at a time: the sample
 // positions, taps and edge covers are worked out pixel by pixel exactly as the per-pixel loop
 // does, the four neighbours of each sample picked into rows, and the mixing and the combine
@@ -443,11 +742,33 @@ void TurnedLinearTransfer(TBitmap32& dest, const TBitmap32& source, const TRect&
     std::vector<int32_t> wx(len), wy(len);
     std::vector<double> cover(len);
     std::vector<uint8_t> inside(len);
+#if VADIRO_TURNED_X86
+    // The eight-at-a-time form gathers by 32-bit offsets into the source.
+    const bool gathers = size_t(source.Width()) * size_t(source.Height()) < (size_t(1) << 31);
+    const bool wide = gathers && detail::SimdLevel() == detail::TSimdLevel::AVX512;
+    const bool wide4 = gathers && detail::SimdLevel() == detail::TSimdLevel::AVX2;
+    const TTurnedRow rowArrays{c00.data(), c10.data(), c01.data(),   c11.data(),
+                               wx.data(),  wy.data(),  cover.data(), inside.data()};
+#endif
     for (int y = span.Top; y < span.Bottom; ++y) {
         const double cy = y + 0.5;
         // The pixels from the first inside the region to the last.
         int first = -1, last = -1;
-        for (int x = span.Left; x < span.Right; ++x) {
+        int start = span.Left;
+#if VADIRO_TURNED_X86
+        if (wide || wide4) {
+            const int done =
+                wide ? TurnedRowAvx512(source, area, m, fadeEdges, span.Left, n, cy, rowArrays)
+                     : TurnedRowAvx2(source, area, m, fadeEdges, span.Left, n, cy, rowArrays);
+            for (int k = 0; k < done; ++k)
+                if (inside[size_t(k)]) {
+                    if (first < 0) first = k;
+                    last = k;
+                }
+            start += done;
+        }
+#endif
+        for (int x = start; x < span.Right; ++x) {
             const int k = x - span.Left;
             const double cx = x + 0.5;
             const double u = m.A * cx + m.C * cy + m.E;
@@ -545,10 +866,14 @@ void TransformImpl(TBitmap32& dest, const TBitmap32& source, const TAffineTransf
     if (ic == 0 && ib == 0) {
         // Scaling and translation only: columns and rows sample independently, so their taps
         // are worked out once.
-        const auto cols =
-            AxisSamples(span.Left, span.Right, ia, ie, area.Left, area.Right, linear, fadeEdges);
-        const auto rows =
-            AxisSamples(span.Top, span.Bottom, id, iff, area.Top, area.Bottom, linear, fadeEdges);
+        // The per-pixel form, the reference of the others, works its samples out afresh.
+        const auto samples = fast ? AxisSamples : FreshAxisSamples;
+        const auto colSamples =
+            samples(span.Left, span.Right, ia, ie, area.Left, area.Right, linear, fadeEdges);
+        const auto rowSamples =
+            samples(span.Top, span.Bottom, id, iff, area.Top, area.Bottom, linear, fadeEdges);
+        const std::vector<TAxisSample>& cols = *colSamples;
+        const std::vector<TAxisSample>& rows = *rowSamples;
         if (fast && ScaledTransferFast(dest, source, span, cols, rows, linear, passes)) {
             dest.Changed();
             return;

@@ -165,6 +165,48 @@ TEST_P(SimdLevels, TransformShortcutsMatchPerPixelTransfer) {
         }
 }
 
+// Transfers that differ from one another only by a fraction of a pixel in offset or scale, or
+// by the part of the source, one right after another and each twice: none may take the
+// samples worked out for another.
+TEST_P(SimdLevels, RepeatedTransfersTakeTheirOwnSamples) {
+    std::mt19937 rng(99);
+    TBitmap32 src;
+    RandomImage(src, 41, 23, rng);
+    for (const TSettings& set : kSettings) {
+        if (set.Kind == TResamplerKind::Linear)
+            src.SetResampler(std::make_unique<TLinearResampler>(set.Access));
+        else {
+            auto r = std::make_unique<TNearestResampler>();
+            r->PixelAccessMode = set.Access;
+            src.SetResampler(std::move(r));
+        }
+        src.SetDrawMode(set.Mode);
+        src.SetCombineMode(set.Combine);
+        src.SetMasterAlpha(set.MasterAlpha);
+        TBitmap32 base;
+        RandomImage(base, 70, 40, rng);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const bool part : {false, true})
+                for (const double scale : {1.5, 1.5 + 1e-9, 1.25})
+                    for (const double shift : {0.0, 0.25, 0.25 + 1e-9, 0.5, -0.25}) {
+                        TAffineTransformation t;
+                        t.SrcRect = part ? Rect(1, 2, 40, 21) : src.BoundsRect();
+                        t.Scale(scale, scale);
+                        t.Translate(shift, shift + 2);
+                        TBitmap32 fast, general;
+                        fast.Assign(base);
+                        general.Assign(base);
+                        Transform(fast, src, t, set.Passes);
+                        detail::TransformGeneral(general, src, t, set.Passes);
+                        ASSERT_TRUE(std::equal(fast.Bits(),
+                                               fast.Bits() + fast.Width() * fast.Height(),
+                                               general.Bits()))
+                            << set.Name << ", shift " << shift << ", scale " << scale
+                            << (part ? ", part" : "") << ", pass " << pass;
+                    }
+    }
+}
+
 // Turned transfers take the row kernels too: they must give the per-pixel transfer's pixels
 // for every setting, at angles that put edges across pixels and at quarter turns that line
 // them up, for whole images and parts that reach beyond them.
@@ -230,11 +272,11 @@ TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
         ASSERT_EQ(once.back(), dc) << "past the row";
     }
     std::mt19937 rng(5 + uint32_t(GetParam()));
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 240; ++round) {
         const int n = 1 + int(rng() % 45);
         std::vector<TColor32> px[4];
         std::vector<int32_t> w(static_cast<size_t>(n));
-        const int style = round % 5;
+        const int style = round % 6;
         const TColor32 shared = TColor32(rng() % 4 ? rng() % 256 : (rng() % 2) * 255) << 24;
         for (auto& row : px)
             for (int i = 0; i < n; ++i) {
@@ -246,20 +288,26 @@ TEST_P(SimdLevels, RowKernelsMatchTheirPixelForms) {
                 // colours one apart so that half weights land the mix on a half.
                 if (style == 4)
                     c = (i % 3 ? shared : c & 0xFF000000u) | (0x404040u + (c & 0x010101u));
+                // Alphas of one to three beside colours two apart: half weights land the
+                // alpha-weighted mix exactly on a half (0.25 * (c + 2) + 0.75 * c), the case
+                // the single-precision quotient hands back to the double one.
+                if (style == 5)
+                    c = (rng() % 2 ? 0x40000000u : 0xC0000000u) |
+                        (0x303030u + (rng() % 2) * 0x020202u);
                 row.push_back(c);
             }
         for (int i = 0; i < n; ++i)
-            w[size_t(i)] = int32_t(style == 4       ? (rng() % 2) * 128
+            w[size_t(i)] = int32_t(style >= 4       ? (rng() % 2) * 128
                                    : rng() % 4 == 0 ? (rng() % 2) * 255
                                                     : rng() % 256);
-        const uint32_t wy = style == 4 ? (rng() % 2) * 128 : rng() % 3 == 0 ? 0 : rng() % 256;
+        const uint32_t wy = style >= 4 ? (rng() % 2) * 128 : rng() % 3 == 0 ? 0 : rng() % 256;
         std::vector<TColor32> out(static_cast<size_t>(n)), each(static_cast<size_t>(n));
         detail::BilinearRow(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(), wy,
                             out.data(), n);
         // The same with a row weight of its own for each pixel.
         std::vector<int32_t> rowW(static_cast<size_t>(n));
         for (int32_t& r : rowW)
-            r = int32_t(style == 4 ? (rng() % 2) * 128 : rng() % 256);
+            r = int32_t(style >= 4 ? (rng() % 2) * 128 : rng() % 256);
         detail::BilinearRowEach(px[0].data(), px[1].data(), px[2].data(), px[3].data(), w.data(),
                                 rowW.data(), each.data(), n);
         for (int i = 0; i < n; ++i) {
@@ -378,13 +426,15 @@ std::string SimdLevelName(const ::testing::TestParamInfo<detail::TSimdLevel>& In
         return "SSE2";
     case detail::TSimdLevel::AVX2:
         return "AVX2";
+    case detail::TSimdLevel::AVX512:
+        return "AVX512";
     }
     return "Unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(ScalingIdentity, SimdLevels,
                          ::testing::Values(detail::TSimdLevel::Plain, detail::TSimdLevel::SSE2,
-                                           detail::TSimdLevel::AVX2),
+                                           detail::TSimdLevel::AVX2, detail::TSimdLevel::AVX512),
                          SimdLevelName);
 
 TEST(ScalingIdentity, StretchCopyShortcutsMatchPerPixelCopy) {
