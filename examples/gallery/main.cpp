@@ -372,13 +372,18 @@ int main(int argc, char** argv) {
     auto* controls = new gallery::TControlsForm(form, skinned.Settings);
     controls->SetLeft(
         std::max(vcl::Screen->WorkAreaRect().Left, form->Left() - controls->Width() - 40));
-    controls->SetTop(form->Top());
+    // Level with it where it fits, else as high as the work area lets the whole form show.
+    controls->SetTop(
+        std::max(vcl::Screen->WorkAreaRect().Top,
+                 std::min(form->Top(), vcl::Screen->WorkAreaRect().Bottom - controls->Height())));
     controls->Show();
-    // The picture-shaped alpha form, right of the gallery form where there is room.
+    // The picture-shaped alpha form under the gallery form (the skinned forms stand to its
+    // right), kept on the screen.
     const gfx::TRect work = vcl::Screen->WorkAreaRect();
     vcl::TForm* widget = gallery::NewAlphaWidget(form, 0, 0);
-    widget->SetLeft(std::min(form->Left() + form->Width() + 40, work.Right - widget->Width()));
-    widget->SetTop(form->Top());
+    widget->SetLeft(form->Left() + (form->Width() - widget->Width()) / 2);
+    widget->SetTop(std::max(
+        work.Top, std::min(form->Top() + form->Height() + 24, work.Bottom - widget->Height())));
     widget->Show();
     form->OnNextScheme = [&skinned] {
         skinned.Scheme = (skinned.Scheme + 1) % gallery::ColorSchemeCount();
