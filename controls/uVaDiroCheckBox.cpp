@@ -27,6 +27,35 @@ void RegisterVaDiroCheckBoxClasses() {
     (void)done;
 }
 
+bool DispatchTwoStateMessage(TVaDiroCustomControl* Control, vcl::TMessage& Message,
+                             bool& MouseInControl,
+                             const std::function<void(vcl::TMessage&)>& Inherited) {
+    TComponentRef<TVaDiroCustomControl> alive(Control);
+    switch (Message.Msg) {
+    case vcl::CM_DIALOGCHAR:
+        if (!vcl::IsAccel(vcl::TWMKey{Message}.CharCode(), Control->Caption()) ||
+            !Control->CanFocus())
+            return false;
+        Control->SetFocus();
+        Message.Result = 1;
+        return true;
+    case vcl::CM_MOUSEENTER:
+    case vcl::CM_MOUSELEAVE:
+        Inherited(Message);
+        if (!alive) return true;
+        MouseInControl = Message.Msg == vcl::CM_MOUSEENTER;
+        Control->Invalidate();
+        return true;
+    case win::WM_SETFOCUS:
+    case win::WM_KILLFOCUS:
+        Inherited(Message);
+        if (alive) Control->Invalidate();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void DrawTwoStateFace(vcl::TControl* Control, TBitmap32& Bitmap, const TKvResID& Pictures,
                       int Frame, int Gap, const TKvLightClass& Light) {
     TVaDiroImage* strip = TVaDiroResManagerObj()->GetImageByName(Pictures, true);
@@ -121,27 +150,9 @@ void TVaDiroCheckBox::Dispatch(TMessage& Message) {
         Message.Result = FChecked ? 1 : 0;
         Invalidate();
         return;
-    case vcl::CM_DIALOGCHAR:
-        if (vcl::IsAccel(vcl::TWMKey{Message}.CharCode(), Caption()) && CanFocus()) {
-            SetFocus();
-            Message.Result = 1;
-            return;
-        }
-        break;
-    case vcl::CM_MOUSEENTER:
-    case vcl::CM_MOUSELEAVE:
-        TVaDiroCustomControl::Dispatch(Message);
-        if (!alive) return;
-        FMouseInControl = Message.Msg == vcl::CM_MOUSEENTER;
-        Invalidate();
-        return;
-    case win::WM_SETFOCUS:
-    case win::WM_KILLFOCUS:
-        TVaDiroCustomControl::Dispatch(Message);
-        if (alive) Invalidate();
-        return;
     }
-    TVaDiroCustomControl::Dispatch(Message);
+    auto inherited = [this](TMessage& M) { TVaDiroCustomControl::Dispatch(M); };
+    if (!DispatchTwoStateMessage(this, Message, FMouseInControl, inherited)) inherited(Message);
 }
 
 } // namespace vadiro

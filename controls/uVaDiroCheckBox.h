@@ -5,6 +5,7 @@
 #include "controls/uVaDiroCtrls.h"
 #include "core/uVaDiroIntf.h"
 
+#include <functional>
 #include <memory>
 
 namespace vadiro {
@@ -18,6 +19,14 @@ void RegisterVaDiroCheckBoxClasses();
 // strip nothing is drawn, not even the caption.
 void DrawTwoStateFace(vcl::TControl* Control, TBitmap32& Bitmap, const TKvResID& Pictures,
                       int Frame, int Gap, const TKvLightClass& Light);
+
+// The messages the check box and the radio box answer alike: its accelerator in a dialog
+// character focuses it, the mouse coming or going lights it (MouseInControl), a focus change
+// repaints it. Inherited is the control's base handling. True when Message was taken here; the
+// control may have been freed by then.
+bool DispatchTwoStateMessage(TVaDiroCustomControl* Control, vcl::TMessage& Message,
+                             bool& MouseInControl,
+                             const std::function<void(vcl::TMessage&)>& Inherited);
 
 class TVaDiroCheckBox : public TVaDiroCustomControl {
 public:

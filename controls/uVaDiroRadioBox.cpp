@@ -145,27 +145,9 @@ void TVaDiroRadioBox::Dispatch(TMessage& Message) {
             break;
         }
         return;
-    case vcl::CM_DIALOGCHAR:
-        if (vcl::IsAccel(vcl::TWMKey{Message}.CharCode(), Caption()) && CanFocus()) {
-            SetFocus();
-            Message.Result = 1;
-            return;
-        }
-        break;
-    case vcl::CM_MOUSEENTER:
-    case vcl::CM_MOUSELEAVE:
-        TVaDiroCustomControl::Dispatch(Message);
-        if (!alive) return;
-        FMouseInControl = Message.Msg == vcl::CM_MOUSEENTER;
-        Invalidate();
-        return;
-    case win::WM_SETFOCUS:
-    case win::WM_KILLFOCUS:
-        TVaDiroCustomControl::Dispatch(Message);
-        if (alive) Invalidate();
-        return;
     }
-    TVaDiroCustomControl::Dispatch(Message);
+    auto inherited = [this](TMessage& M) { TVaDiroCustomControl::Dispatch(M); };
+    if (!DispatchTwoStateMessage(this, Message, FMouseInControl, inherited)) inherited(Message);
 }
 
 } // namespace vadiro
