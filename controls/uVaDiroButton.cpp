@@ -420,27 +420,7 @@ void TKvURLButton::Click() {
 void TKvURLButton::PaintText(TBitmap32& Bitmap) {
     if (FAutoSize && Align() == vcl::TAlign::alNone) AdjustBounds();
     TRect r{0, 0, Width(), Height()};
-    unsigned flags = 0;
-    switch (FAlignmentHorizontal) {
-    case TAlignment::taLeftJustify:
-        break;
-    case TAlignment::taRightJustify:
-        flags = gfx::DT_RIGHT;
-        break;
-    case TAlignment::taCenter:
-        flags = gfx::DT_CENTER;
-        break;
-    }
-    switch (FAlignmentVertical) {
-    case TVerticalAlignment::taAlignTop:
-        break;
-    case TVerticalAlignment::taAlignBottom:
-        flags |= gfx::DT_BOTTOM | gfx::DT_SINGLELINE;
-        break;
-    case TVerticalAlignment::taVerticalCenter:
-        flags |= gfx::DT_VCENTER | gfx::DT_SINGLELINE;
-        break;
-    }
+    unsigned flags = AlignmentFlags();
     SetDPIScaledFont(*Font(), *FFontHot);
     const std::string caption = Caption();
     vcl::TBitmap32Canvas canvas(Bitmap);

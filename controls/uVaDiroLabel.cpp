@@ -179,8 +179,7 @@ void TVaDiroCustomLabel::DrawBody(TBitmap32& Bitmap) {
     PaintText(Bitmap);
 }
 
-void TVaDiroCustomLabel::PaintText(TBitmap32& Bitmap) {
-    TRect r{0, 0, Width(), Height()};
+unsigned TVaDiroCustomLabel::AlignmentFlags() const {
     unsigned flags = 0;
     switch (FAlignmentHorizontal) {
     case TAlignment::taLeftJustify:
@@ -202,6 +201,12 @@ void TVaDiroCustomLabel::PaintText(TBitmap32& Bitmap) {
         flags |= gfx::DT_VCENTER | gfx::DT_SINGLELINE;
         break;
     }
+    return flags;
+}
+
+void TVaDiroCustomLabel::PaintText(TBitmap32& Bitmap) {
+    TRect r{0, 0, Width(), Height()};
+    unsigned flags = AlignmentFlags();
     const std::string caption = Caption();
     win::HDC dc = win::CreateBitmapDC(&Bitmap);
     if (!dc) return;

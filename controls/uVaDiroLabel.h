@@ -52,6 +52,9 @@ public:
 protected:
     // The caption into the buffer by the alignment, wrap and ellipsis settings.
     virtual void PaintText(TBitmap32& Bitmap);
+    // The text flags of the horizontal and vertical alignment (a vertically placed caption is
+    // one line).
+    unsigned AlignmentFlags() const;
     // Takes the caption's size unless AutoSize is off, a rounded background is on or the
     // label is being read.
     virtual void AdjustBounds();
