@@ -20,10 +20,6 @@ using vcl::TTabPosition;
 
 namespace {
 
-bool IsDesigningComp(const vcl::TComponent* C) {
-    return C->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
-
 // Copies Src into Dest with Src's top-left at (X, Y), clipped.
 void CopyAt(const TBitmap32& Src, TBitmap32& Dest, int X, int Y) {
     for (int y = 0; y < Src.Height(); ++y) {
@@ -90,7 +86,7 @@ TVaDiroPageControl::TVaDiroPageControl(vcl::TComponent* AOwner)
     FTabCaptionOffset->SetY(5);
     FColor = gfx::clBtnFace;
     FControlStyle.Include(vcl::TControlStyleFlag::csOpaque);
-    if (!IsDesigningComp(this)) {
+    if (!IsDesigning(this)) {
         TKvWinControlHelperObj()->Add(this);
         FRegistered = true;
     }
@@ -101,7 +97,7 @@ TVaDiroPageControl::~TVaDiroPageControl() {
 }
 
 bool TVaDiroPageControl::Designing() const {
-    return IsDesigningComp(this);
+    return IsDesigning(this);
 }
 
 bool TVaDiroPageControl::HasTabsOffset() const {
@@ -496,7 +492,7 @@ TVaDiroCustomTabSheet::TVaDiroCustomTabSheet(vcl::TComponent* AOwner)
     FColor = 0x00FFFFFF;
     FParentColor = false;
     FControlStyle.Include(vcl::TControlStyleFlag::csOpaque);
-    if (!IsDesigningComp(this)) {
+    if (!IsDesigning(this)) {
         TKvWinControlHelperObj()->Add(this);
         FRegistered = true;
     }
@@ -546,7 +542,7 @@ void TVaDiroCustomTabSheet::CheckParentBg() {
     FBgBitmap->SetSize(std::max(1, FWidth), std::max(1, FHeight));
     int pw = pc ? pc->Width() : FWidth, ph = pc ? pc->Height() : FHeight;
     FParentBg->SetSize(std::max(1, pw), std::max(1, ph));
-    bool designing = IsDesigningComp(this);
+    bool designing = IsDesigning(this);
     if (!designing && FAlpha != 255 && pc && pc->Transparent()) {
         TBitmap32* bg = pc->GetBackgroundPicture();
         // The control paints before its pages; until it has, take its picture now.
@@ -608,7 +604,7 @@ void TVaDiroCustomTabSheet::Dispatch(TMessage& Message) {
         Invalidate();
         return;
     case CWM_CheckParentBg:
-        if (!IsDesigningComp(this)) {
+        if (!IsDesigning(this)) {
             FBufferValid = false;
             FUpdateChanged = false;
             Invalidate();

@@ -12,10 +12,6 @@ using vcl::TMessage;
 
 namespace {
 
-bool IsDesigning(const vcl::TComponent* c) {
-    return c->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
-
 bool IsDestroying(const vcl::TComponent* c) {
     return c->ComponentState().Contains(vcl::TComponentStateFlag::csDestroying);
 }

@@ -14,10 +14,6 @@ using vcl::TMessage;
 
 namespace {
 
-bool IsDesigning(const vcl::TComponent* c) {
-    return c->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
-
 bool IsReading(const vcl::TComponent* c) {
     return c->ComponentState().Contains(vcl::TComponentStateFlag::csReading) ||
            c->ComponentState().Contains(vcl::TComponentStateFlag::csLoading);

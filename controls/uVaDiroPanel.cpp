@@ -14,10 +14,6 @@ using vcl::TMessage;
 
 namespace {
 
-bool IsDesigning(const vcl::TComponent* c) {
-    return c->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
-
 const TSides kAllSides{TSide::sdLeft, TSide::sdTop, TSide::sdRight, TSide::sdBottom};
 
 // One-pixel lines blended with their colour's alpha, the end point left out, clipped.

@@ -19,10 +19,6 @@ using vcl::TScrollBarKind;
 
 namespace {
 
-bool IsDesigning(const vcl::TComponent* c) {
-    return c->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
-
 // Rounds to nearest, halves to even (the default rounding mode).
 // The last position a page fits from (Max without a page), free of overflow at the ends of the
 // integer range.

@@ -12,10 +12,6 @@ using vcl::TMessage;
 
 namespace {
 
-bool IsDesigning(const vcl::TComponent* c) {
-    return c->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
-
 void InitStrip(TPngPictures& Strip, const char* Image) {
     Strip.Lock();
     Strip.SetImage(Image);

@@ -582,10 +582,6 @@ void ShiftRect(gfx::TRect& R, const gfx::TPoint& By) {
 }
 using vcl::TControlStateFlag;
 
-bool IsDesigning(const vcl::TComponent* c) {
-    return c->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
-
 // The parent's own painting, without its children: the windowless ones beneath the control
 // are painted after it, and those above it must not be.
 struct TWinControlAccess : vcl::TWinControl {
@@ -875,6 +871,10 @@ void PaintControls(win::HDC DC, vcl::TWinControl* OwnerControl, bool /*ChangeCac
         win::BitBlt(DC, c->Left() + Offset.X, c->Top() + Offset.Y, c->Width(), c->Height(), mem,
                     c->Left(), c->Top(), win::SRCCOPY);
     }
+}
+
+bool IsDesigning(const vcl::TComponent* C) {
+    return C->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
 }
 
 } // namespace vadiro

@@ -189,4 +189,7 @@ bool GetDPIScaledImageList(const vcl::TControl* Control, const vcl::TCustomImage
 bool GetDPIScaledImageList(const vcl::TControl* Control, const vcl::TCustomImageList* ImageList,
                            int ItemIndex, gfx::TPngImage& Dest);
 
+// The component is being designed (csDesigning): no timers, hooks or live behaviour then.
+bool IsDesigning(const vcl::TComponent* C);
+
 } // namespace vadiro

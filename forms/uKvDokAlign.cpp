@@ -1,5 +1,7 @@
 #include "forms/uKvDokAlign.h"
 
+#include "core/uKvComm.h"
+
 #include <algorithm>
 
 namespace vadiro {
@@ -9,9 +11,6 @@ using vcl::TAnchorKind;
 using vcl::TMessage;
 
 namespace {
-bool IsDesigningComp(const vcl::TComponent* C) {
-    return C->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
 // What stays on the screen of a hidden form.
 constexpr int kStrip = 2;
 } // namespace
@@ -48,7 +47,7 @@ void TKvDokAlign::SetActive(bool Value) {
 // Docking acts only on an active component over a form in its normal state: a minimized or
 // maximized form must not be dragged about by the timer.
 bool TKvDokAlign::Working() const {
-    return FActive && FForm && !IsDesigningComp(this) &&
+    return FActive && FForm && !IsDesigning(this) &&
            FForm->WindowState() == vcl::TWindowState::wsNormal;
 }
 

@@ -1,5 +1,6 @@
 #include "forms/uVaDiroAlphaForm.h"
 
+#include "core/uKvComm.h"
 #include "core/uKvGr32Lib.h"
 #include "forms/uKvMessages.h"
 #include "forms/uVaDiroNCImage.h"
@@ -12,14 +13,11 @@ using namespace win;
 
 namespace {
 constexpr uintptr_t kDrawTimer = 10;
-bool IsDesigningComp(const vcl::TComponent* C) {
-    return C->ComponentState().Contains(vcl::TComponentStateFlag::csDesigning);
-}
 } // namespace
 
 TVaDiroAlphaForm::TVaDiroAlphaForm(vcl::TComponent* AOwner)
     : TKvHookWindowProc(AOwner), FNCCtrlList(std::make_shared<TKvNCCtrlList>()) {
-    if (DestForm() && !IsDesigningComp(this)) {
+    if (DestForm() && !IsDesigning(this)) {
         DestForm()->SetBorderStyle(vcl::TBorderStyle::bsNone);
         PrepareForm();
     }
@@ -47,7 +45,7 @@ void TVaDiroAlphaForm::SetBackground(const TKvResID& Value) {
 // start another draw or free a control being painted.
 void TVaDiroAlphaForm::DrawSelf() {
     vcl::TForm* f = DestForm();
-    if (!f || IsDesigningComp(this)) return;
+    if (!f || IsDesigning(this)) return;
     TVaDiroImage* image = TVaDiroResManagerObj()->GetImageByName(FBackground, true);
     if (!image) return;
     int w = f->Width(), h = f->Height();
